@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs everything Tesk needs to build, run and test on Debian 12.
+# Run as root, or as a user who may use sudo.
+set -euo pipefail
+
+packages=(
+    # build
+    cmake ninja-build g++ pkg-config
+    # libraries
+    qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-qpa-plugins libgl-dev
+    libsqlite3-dev nlohmann-json3-dev
+    libx11-dev libxi-dev libxss-dev libxext-dev libxrandr-dev
+    # tests and benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb openbox xdotool trayer x11-utils dbus dbus-x11 sqlite3
+    # fonts the interface draws with
+    fonts-dejavu-core
+)
+
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then as_root=(sudo); fi
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+    echo "All build and test packages are installed."
+    exit 0
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -q
+"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,91 @@
+#include "app/Analytics.h"
+
+#include "platform/DefaultsStore.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+namespace tesk {
+
+namespace {
+const QString enabledKey = QStringLiteral("vimo.analytics.enabled");
+const QString lastActiveDayKey = QStringLiteral("vimo.analytics.lastActiveDay");
+const QString installTrackedKey = QStringLiteral("vimo.analytics.installTracked");
+}  // namespace
+
+HttpEventClient::HttpEventClient(QString endpoint) : endpoint_(std::move(endpoint)) {}
+
+HttpEventClient::~HttpEventClient() {
+    delete network_;
+}
+
+void HttpEventClient::send(const QString& event, const EventProperties& properties) {
+    const QUrl url(endpoint_);
+    if (endpoint_.isEmpty() || !url.isValid() ||
+        (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
+        return;
+    }
+    if (!network_)
+        network_ = new QNetworkAccessManager;
+    QJsonObject props;
+    for (auto it = properties.begin(); it != properties.end(); ++it)
+        props[it.key()] = it.value();
+    const QJsonObject body{{QStringLiteral("event"), event}, {QStringLiteral("properties"), props}};
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setTransferTimeout(30000);
+    QNetworkReply* reply =
+        network_->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+}
+
+Analytics::Analytics(DefaultsStore& defaults, EventClient& client, const Clock& clock,
+                     std::function<bool()> petEnabled, QObject* parent)
+    : QObject(parent),
+      defaults_(defaults),
+      client_(client),
+      clock_(clock),
+      petEnabled_(std::move(petEnabled)) {}
+
+bool Analytics::isEnabled() const {
+    return defaults_.boolValue(enabledKey).value_or(true);
+}
+
+bool Analytics::start() {
+    if (!isEnabled() || started_)
+        return false;
+    started_ = true;
+    return true;
+}
+
+void Analytics::trackInstallIfNeeded(bool onboarded) {
+    if (defaults_.boolValue(installTrackedKey).value_or(false))
+        return;
+    defaults_.setBool(installTrackedKey, true);
+    if (!onboarded)
+        send(QStringLiteral("app_installed"));
+}
+
+void Analytics::trackDailyActive() {
+    const QString today = clock_.now().toLocalTime().date().toString(Qt::ISODate);
+    if (defaults_.stringValue(lastActiveDayKey) == today)
+        return;
+    if (!isEnabled() || !started_)
+        return;
+    defaults_.setString(lastActiveDayKey, today);
+    const bool pet = petEnabled_ && petEnabled_();
+    send(QStringLiteral("daily_active"),
+         {{QStringLiteral("pet_enabled"), pet ? QStringLiteral("yes") : QStringLiteral("no")}});
+}
+
+void Analytics::send(const QString& event, const EventProperties& properties) {
+    if (!isEnabled() || !started_)
+        return;
+    client_.send(event, properties);
+}
+
+}  // namespace tesk

@@ -1,0 +1,122 @@
+#include "app/AppShell.h"
+
+#include "app/SingleInstance.h"
+#include "platform/Log.h"
+#include "platform/WakeWatcher.h"
+#include "platform/XdgPaths.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+
+namespace tesk {
+
+namespace {
+
+const QString onboardedKey = QStringLiteral("vimo.onboarded");
+const QString launchAtLoginDefaultKey = QStringLiteral("vimo.launchAtLogin.didSetDefault");
+
+#ifndef TESK_ANALYTICS_ENDPOINT
+#define TESK_ANALYTICS_ENDPOINT ""
+#endif
+
+// A calm horizon with a rising sun, drawn so that it stays sharp at any size.
+QIcon trayIcon() {
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double s = size;
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xF2, 0xB8, 0x4B));
+        p.drawEllipse(QRectF(s * 0.28, s * 0.30, s * 0.44, s * 0.44));
+        p.setBrush(QColor(0x3B, 0x4A, 0x8C));
+        p.drawRoundedRect(QRectF(s * 0.06, s * 0.56, s * 0.88, s * 0.34), s * 0.08, s * 0.08);
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+}  // namespace
+
+AppShell::AppShell(SingleInstance& instance, QObject* parent)
+    : QObject(parent),
+      defaults_(xdg::defaultsFile()),
+      preferences_(defaults_, bus_, unitSystemForLocale(QLocale())),
+      usage_(UsageStore::openInFolder(xdg::dataFolder())),
+      eventClient_(QStringLiteral(TESK_ANALYTICS_ENDPOINT)),
+      analytics_(defaults_, eventClient_, clock_, [this] { return preferences_.petEnabled(); }),
+      launchAtLogin_(xdg::autostartFile(), QCoreApplication::applicationFilePath()),
+      appUsage_(frontmost_, clock_),
+      activity_(clock_),
+      input_(clock_, nullptr),
+      state_(clock_.now()),
+      coordinator_(state_, clock_, *usage_, preferences_, bus_,
+                   CoordinatorMonitors{appUsage_, input_, activity_, idle_}) {
+    connect(&instance, &SingleInstance::reopenRequested, this, &AppShell::reopen);
+    connect(qApp, &QCoreApplication::aboutToQuit, &coordinator_, &SamplingCoordinator::persist);
+}
+
+AppShell::~AppShell() = default;
+
+void AppShell::start() {
+    const bool onboarded = defaults_.boolValue(onboardedKey).value_or(false);
+    if (analytics_.start()) {
+        auto* wake = new WakeWatcher(this);
+        connect(wake, &WakeWatcher::woke, &analytics_, &Analytics::onWake);
+    }
+    analytics_.trackInstallIfNeeded(onboarded);
+    analytics_.send(
+        QStringLiteral("app_started"),
+        {{QStringLiteral("onboarded"), onboarded ? QStringLiteral("yes") : QStringLiteral("no")}});
+    createTray();
+    coordinator_.start();
+    QMetaObject::invokeMethod(&analytics_, &Analytics::trackDailyActive, Qt::QueuedConnection);
+    applyLaunchAtLoginDefault();
+}
+
+void AppShell::createTray() {
+    menu_ = std::make_unique<QMenu>();
+    QAction* quitAction = menu_->addAction(QStringLiteral("Quit Tesk"));
+    quitAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    connect(quitAction, &QAction::triggered, this, &AppShell::quit);
+
+    tray_ = new QSystemTrayIcon(trayIcon(), this);
+    tray_->setToolTip(QStringLiteral("Tesk"));
+    tray_->setContextMenu(menu_.get());
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        logLine(
+            QStringLiteral("no system tray found; Tesk keeps running (start it again to "
+                           "reach it)"));
+    }
+    tray_->show();
+}
+
+// Settings and onboarding windows answer a reopen once they exist; until then
+// the tray says that Tesk is already running.
+void AppShell::reopen() {
+    logLine(QStringLiteral("reopen requested"));
+    if (tray_ && tray_->isVisible() && QSystemTrayIcon::supportsMessages()) {
+        tray_->showMessage(QStringLiteral("Tesk"), QStringLiteral("Tesk is already running."),
+                           QSystemTrayIcon::Information, 4000);
+    }
+}
+
+void AppShell::applyLaunchAtLoginDefault() {
+    if (defaults_.boolValue(launchAtLoginDefaultKey).value_or(false))
+        return;
+    defaults_.setBool(launchAtLoginDefaultKey, true);
+    launchAtLogin_.setEnabled(true);
+}
+
+void AppShell::quit() {
+    coordinator_.persist();
+    QCoreApplication::quit();
+}
+
+}  // namespace tesk

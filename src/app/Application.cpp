@@ -1,0 +1,75 @@
+#include "app/Application.h"
+
+#include "app/AppShell.h"
+#include "app/CommandLine.h"
+#include "app/SingleInstance.h"
+#include "app/TerminationSignals.h"
+#include "platform/DisplayCheck.h"
+#include "platform/Log.h"
+
+#include <QApplication>
+#include <cstdio>
+
+namespace tesk {
+
+namespace {
+
+QStringList argumentList(int argc, char** argv) {
+    QStringList list;
+    for (int i = 0; i < argc; ++i)
+        list << QString::fromLocal8Bit(argv[i]);
+    return list;
+}
+
+void print(FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+}  // namespace
+
+int runApplication(int argc, char** argv) {
+    const CommandLine command = parseCommandLine(argumentList(argc, argv));
+    switch (command.action) {
+        case CommandLine::Action::help:
+        case CommandLine::Action::version:
+            print(stdout, command.output);
+            return 0;
+        case CommandLine::Action::error:
+            print(stderr, command.output);
+            return 2;
+        case CommandLine::Action::run:
+            break;
+    }
+
+    const DisplayCheck display =
+        checkDisplay(qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("WAYLAND_DISPLAY"),
+                     qEnvironmentVariable("XDG_SESSION_TYPE"));
+    if (!display.usable) {
+        print(stderr, display.message + QLatin1Char('\n'));
+        return 1;
+    }
+    if (display.wayland) {
+        // Everything Tesk watches and draws is X11; XWayland carries it.
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        logLine(
+            QStringLiteral("Wayland session: running through XWayland. Typing rhythm, the "
+                           "application in front and idle time only see X11 applications."));
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tesk"));
+    QApplication::setApplicationVersion(QStringLiteral(TESK_VERSION));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance;
+    if (instance.claim() == SingleInstance::Claim::alreadyRunning)
+        return 0;
+
+    AppShell shell(instance);
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::received, &shell, &AppShell::quit);
+    shell.start();
+    return app.exec();
+}
+
+}  // namespace tesk

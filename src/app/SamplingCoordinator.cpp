@@ -1,0 +1,201 @@
+#include "app/SamplingCoordinator.h"
+
+#include "platform/NotificationBus.h"
+#include "settings/PreferencesStore.h"
+#include "storage/DayKey.h"
+#include "storage/UsageStore.h"
+#include "wallpaper/WidgetKind.h"
+
+#include <algorithm>
+
+namespace tesk {
+
+namespace {
+constexpr double rhythmWindowSeconds = 60;
+constexpr int usualDays = 14;
+
+QDate localDate(const QDateTime& t) {
+    return t.toLocalTime().date();
+}
+}  // namespace
+
+SamplingCoordinator::SamplingCoordinator(AppState& state, const Clock& clock, UsageStore& store,
+                                         PreferencesStore& preferences, NotificationBus& bus,
+                                         CoordinatorMonitors monitors, QObject* parent)
+    : QObject(parent),
+      state_(state),
+      clock_(clock),
+      store_(store),
+      preferences_(preferences),
+      monitors_(monitors),
+      day_(monitors.activity.day()) {
+    restoreDay();
+    connect(&bus, &NotificationBus::posted, this, &SamplingCoordinator::onNotification);
+}
+
+void SamplingCoordinator::start() {
+    monitors_.input.start();
+    makeTimer(fastIntervalMs, &SamplingCoordinator::fastTick);
+    makeTimer(mediumIntervalMs, &SamplingCoordinator::mediumTick);
+    makeTimer(slowIntervalMs, &SamplingCoordinator::slowTick);
+    makeTimer(persistIntervalMs, &SamplingCoordinator::persist);
+    makeTimer(integrationsIntervalMs, &SamplingCoordinator::fetchIntegrations);
+    fastTick();
+    mediumTick();
+    slowTick();
+    fetchIntegrations();
+}
+
+QTimer* SamplingCoordinator::makeTimer(int intervalMs, void (SamplingCoordinator::*tick)()) {
+    auto* timer = new QTimer(this);
+    timer->setInterval(intervalMs);
+    // The wallpaper changes at most once a second; a coarse timer lets the
+    // system batch wake-ups.
+    timer->setTimerType(Qt::CoarseTimer);
+    connect(timer, &QTimer::timeout, this, tick);
+    timer->start();
+    return timer;
+}
+
+bool SamplingCoordinator::isIdle() {
+    return monitors_.idle.secondsSinceLastInput() > ActivityMonitor::idleThreshold;
+}
+
+bool SamplingCoordinator::isEnabled(WidgetKind kind) const {
+    return preferences_.placement(kind) != WidgetPlacement::off;
+}
+
+// A new local date (midnight, a wake after midnight, a time-zone change)
+// first saves the day that ended under its own key, then moves every monitor
+// to the new day and continues whatever the store already holds for it.
+void SamplingCoordinator::followDayBoundary() {
+    const QDate today = localDate(clock_.now());
+    if (today == day_)
+        return;
+    saveDay();
+    day_ = today;
+    monitors_.appUsage.startDay(today);
+    monitors_.activity.startDay(today);
+    monitors_.input.startDay(today);
+    usualKpm_.reset();
+    restoreDay();
+}
+
+void SamplingCoordinator::restoreDay() {
+    const QString key = dayKey(day_);
+    monitors_.appUsage.restore(store_.loadAppUsage(key));
+    publishRankedApps();
+    const auto stored = store_.loadDailyStats(key);
+    if (!stored)
+        return;
+    const auto& [summary, rhythm] = *stored;
+    monitors_.activity.summary = summary;
+    monitors_.activity.summary.isIdle = false;
+    monitors_.appUsage.appSwitches = summary.appSwitches;
+    monitors_.input.totalKeystrokes = rhythm.totalKeystrokes;
+    monitors_.input.mouseClicks = rhythm.mouseClicks;
+    monitors_.input.mouseDistanceMeters = rhythm.mouseDistanceMeters;
+}
+
+void SamplingCoordinator::saveDay() {
+    const QString key = dayKey(day_);
+    store_.saveAppUsage(monitors_.appUsage.records(), key);
+    store_.saveDailyStats(monitors_.activity.summary, liveRhythm(), key);
+}
+
+void SamplingCoordinator::persist() {
+    followDayBoundary();
+    saveDay();
+}
+
+InputRhythm SamplingCoordinator::liveRhythm() const {
+    const InputMonitor& input = monitors_.input;
+    return InputRhythm{lastKpm_, input.totalKeystrokes, input.mouseClicks,
+                       input.mouseDistanceMeters, usualKpm_.value_or(0)};
+}
+
+void SamplingCoordinator::publishRhythm() {
+    lastKpm_ = monitors_.input.keystrokesPerMinute(rhythmWindowSeconds);
+    if (!usualKpm_)
+        usualKpm_ = store_.averageKPM(true, usualDays, dayKey(day_));
+    state_.setRhythm(liveRhythm());
+}
+
+void SamplingCoordinator::publishRankedApps() {
+    std::vector<AppUsage> ranked = monitors_.appUsage.records();
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const AppUsage& a, const AppUsage& b) { return a.seconds > b.seconds; });
+    state_.setRankedApps(std::move(ranked));
+}
+
+void SamplingCoordinator::fastTick() {
+    followDayBoundary();
+    const double idleFor = monitors_.idle.secondsSinceLastInput();
+    AppUsageMonitor& appUsage = monitors_.appUsage;
+    appUsage.tick(idleFor > ActivityMonitor::idleThreshold);
+    monitors_.activity.tick(appUsage.currentBundleID(), appUsage.currentAppName(), idleFor);
+    monitors_.activity.summary.appSwitches = appUsage.appSwitches;
+    ++publishCounter_;
+
+    const QDateTime now = clock_.now();
+    const qint64 minute = now.toSecsSinceEpoch() / 60;
+    if (minute != lastPublishedMinute_) {
+        lastPublishedMinute_ = minute;
+        state_.setNow(now);
+    }
+    if (state_.currentAppName() != appUsage.currentAppName()) {
+        state_.setCurrentAppName(appUsage.currentAppName());
+    }
+    if (publishCounter_ == 1 || publishCounter_ % 5 == 0) {
+        publishRhythm();
+        state_.setActivity(monitors_.activity.summary);
+        publishRankedApps();
+    }
+}
+
+void SamplingCoordinator::mediumTick() {
+    const BatteryInfo& battery = state_.battery();
+    if (battery.isPresent && !battery.isPluggedIn && isIdle())
+        return;
+    if (monitors_.systemLoad)
+        state_.setLoad(monitors_.systemLoad->sample());
+    if (monitors_.network)
+        state_.setNetwork(monitors_.network->sample());
+}
+
+void SamplingCoordinator::slowTick() {
+    if (!monitors_.input.hasTap())
+        monitors_.input.start();
+    if (monitors_.battery)
+        state_.setBattery(monitors_.battery->sample());
+    if (monitors_.diskUptime) {
+        state_.setDisk(monitors_.diskUptime->sampleDisk());
+        state_.setUptimeSeconds(monitors_.diskUptime->sampleUptime());
+    }
+}
+
+// No web integration is connected in this build yet, so every group publishes
+// its empty list; that is also what removing a group's last connection does.
+void SamplingCoordinator::fetchIntegrations() {
+    state_.setStripeStats({});
+    state_.setGithubStats({});
+    state_.setRevenueStats({});
+    state_.setAnalyticsStats({});
+    state_.setSimpleStats({});
+    state_.setCustomResults({});
+}
+
+void SamplingCoordinator::onNotification(const QString& name) {
+    if (name == notifications::integrationsChanged) {
+        fetchIntegrations();
+    } else if (name == notifications::preferencesChanged) {
+        onPreferencesChanged();
+    }
+}
+
+void SamplingCoordinator::onPreferencesChanged() {
+    if (isEnabled(WidgetKind::quote) && !state_.quote())
+        fetchIntegrations();
+}
+
+}  // namespace tesk

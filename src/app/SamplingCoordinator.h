@@ -1,0 +1,90 @@
+#pragma once
+
+#include "app/AppState.h"
+#include "monitors/ActivityMonitor.h"
+#include "monitors/AppUsageMonitor.h"
+#include "monitors/InputMonitor.h"
+#include "monitors/Sources.h"
+#include "platform/Clock.h"
+
+#include <QDate>
+#include <QObject>
+#include <QTimer>
+#include <optional>
+
+namespace tesk {
+
+class NotificationBus;
+class PreferencesStore;
+class UsageStore;
+enum class WidgetKind;
+
+// What the coordinator samples. The vitals sources may be null on a system
+// that cannot provide them; their snapshot fields then keep their values.
+struct CoordinatorMonitors {
+    AppUsageMonitor& appUsage;
+    InputMonitor& input;
+    ActivityMonitor& activity;
+    IdleSource& idle;
+    SystemLoadSource* systemLoad = nullptr;
+    NetworkSource* network = nullptr;
+    BatterySource* battery = nullptr;
+    DiskUptimeSource* diskUptime = nullptr;
+};
+
+// The heartbeat: five repeating timers on the main thread decide what to
+// sample, write the results into the snapshot, and keep the day's totals in
+// the usage store.
+class SamplingCoordinator : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int fastIntervalMs = 1000;
+    static constexpr int mediumIntervalMs = 3000;
+    static constexpr int slowIntervalMs = 45000;
+    static constexpr int persistIntervalMs = 60000;
+    static constexpr int integrationsIntervalMs = 600000;
+
+    // Restores today's totals from the store and registers the observers.
+    SamplingCoordinator(AppState& state, const Clock& clock, UsageStore& store,
+                        PreferencesStore& preferences, NotificationBus& bus,
+                        CoordinatorMonitors monitors, QObject* parent = nullptr);
+
+    // Starts the timers and fills the snapshot at once.
+    void start();
+    // Saves the day's totals; called every minute and at quit.
+    void persist();
+
+    void fastTick();
+    void mediumTick();
+    void slowTick();
+    void fetchIntegrations();
+
+private:
+    bool isIdle();
+    bool isEnabled(WidgetKind kind) const;
+    void followDayBoundary();
+    void restoreDay();
+    void saveDay();
+    InputRhythm liveRhythm() const;
+    void publishRhythm();
+    void publishRankedApps();
+    void onNotification(const QString& name);
+    void onPreferencesChanged();
+    QTimer* makeTimer(int intervalMs, void (SamplingCoordinator::*tick)());
+
+    AppState& state_;
+    const Clock& clock_;
+    UsageStore& store_;
+    PreferencesStore& preferences_;
+    CoordinatorMonitors monitors_;
+
+    QDate day_;
+    int publishCounter_ = 0;
+    qint64 lastPublishedMinute_ = 0;
+    // The usual typing speed only changes when earlier days change, that is
+    // at a day boundary; it is read once per day instead of every 5 s.
+    std::optional<double> usualKpm_;
+    double lastKpm_ = 0;
+};
+
+}  // namespace tesk

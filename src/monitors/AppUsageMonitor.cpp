@@ -1,0 +1,69 @@
+#include "monitors/AppUsageMonitor.h"
+
+namespace tesk {
+
+AppUsageMonitor::AppUsageMonitor(FrontmostAppSource& source, const Clock& clock)
+    : source_(source),
+      clock_(clock),
+      lastSample_(clock.now()),
+      day_(lastSample_.toLocalTime().date()) {}
+
+void AppUsageMonitor::restore(std::vector<AppUsage> stored) {
+    for (AppUsage& row : stored) {
+        // Stored rows have no icon path; the record stays without one all day.
+        row.iconPath.reset();
+        usage_.insert(row.bundleID, std::move(row));
+    }
+}
+
+void AppUsageMonitor::tick(bool idle) {
+    const QDateTime now = clock_.now();
+    const double since = double(lastSample_.msecsTo(now)) / 1000.0;
+    lastSample_ = now;
+
+    const std::optional<FrontmostApp> front = source_.frontmost();
+    if (!front || front->bundleID.isEmpty()) {
+        return;
+    }
+    const QString& bundleID = front->bundleID;
+    const bool hasName = !front->name.isEmpty();
+    currentBundleID_ = bundleID;
+    currentAppName_ = hasName ? front->name : bundleID;
+    lastBundleID_ = bundleID;
+
+    if (idle || !(since > 0 && since < 10)) {
+        return;
+    }
+    auto record = usage_.find(bundleID);
+    if (record == usage_.end()) {
+        record = usage_.insert(bundleID, AppUsage{bundleID, *currentAppName_, 0, front->iconPath});
+    }
+    record->seconds += since;
+    if (hasName) {
+        record->name = front->name;
+    }
+}
+
+void AppUsageMonitor::noteActivation(const QString& bundleID) {
+    if (bundleID.isEmpty()) {
+        return;
+    }
+    // lastBundleID moves only on a tick, so two activations of other
+    // applications within one second both count.
+    if (lastBundleID_ && *lastBundleID_ == bundleID) {
+        return;
+    }
+    ++appSwitches;
+}
+
+void AppUsageMonitor::startDay(const QDate& day) {
+    usage_.clear();
+    appSwitches = 0;
+    day_ = day;
+}
+
+std::vector<AppUsage> AppUsageMonitor::records() const {
+    return std::vector<AppUsage>(usage_.cbegin(), usage_.cend());
+}
+
+}  // namespace tesk

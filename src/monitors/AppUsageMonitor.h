@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/records/MonitorRecords.h"
+#include "monitors/Sources.h"
+#include "platform/Clock.h"
+
+#include <QDate>
+#include <QHash>
+#include <optional>
+#include <vector>
+
+namespace tesk {
+
+// Today's foreground time per application and the count of app switches.
+class AppUsageMonitor {
+public:
+    AppUsageMonitor(FrontmostAppSource& source, const Clock& clock);
+
+    // Continues the day from its stored records (the caller reads them).
+    void restore(std::vector<AppUsage> stored);
+
+    // Once a second; no time is counted while idle or across a gap of 10 s or more.
+    void tick(bool idle);
+    // An application was activated (the platform's activation event).
+    void noteActivation(const QString& bundleID);
+
+    // Starts `day` empty: no records, no switches (the caller has saved the
+    // day that ended). The current-application fields stay.
+    void startDay(const QDate& day);
+    const QDate& day() const { return day_; }
+
+    const QHash<QString, AppUsage>& usageByBundle() const { return usage_; }
+    std::vector<AppUsage> records() const;
+    const std::optional<QString>& currentBundleID() const { return currentBundleID_; }
+    const std::optional<QString>& currentAppName() const { return currentAppName_; }
+
+    int appSwitches = 0;
+
+private:
+    FrontmostAppSource& source_;
+    const Clock& clock_;
+    QHash<QString, AppUsage> usage_;
+    std::optional<QString> currentBundleID_;
+    std::optional<QString> currentAppName_;
+    std::optional<QString> lastBundleID_;
+    QDateTime lastSample_;
+    QDate day_;
+};
+
+}  // namespace tesk

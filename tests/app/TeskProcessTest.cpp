@@ -1,0 +1,256 @@
+// The real tesk executable, run in a private X session with a real window
+// manager, tray and session bus, against real files.
+
+#include "storage/Database.h"
+#include "storage/DayKey.h"
+#include "support/DesktopSession.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+#include <csignal>
+
+namespace tesk::test {
+namespace {
+
+const QString kTesk = QStringLiteral(TESK_BINARY);
+
+struct Result {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Result runToEnd(const QStringList& arguments, const QProcessEnvironment& env) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(kTesk, arguments);
+    if (!process.waitForFinished(20000))
+        process.kill();
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+QProcessEnvironment withoutDisplay() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"}) {
+        env.remove(QString::fromLatin1(name));
+    }
+    return env;
+}
+
+// One running tesk with its own home.
+class RunningTesk {
+public:
+    RunningTesk(const DesktopSession& session, const QString& home) : session_(session) {
+        process_.setProcessEnvironment(session.environment(home));
+        process_.start(kTesk, {});
+    }
+    ~RunningTesk() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+    // The instance holds its name on the session bus once it is up.
+    bool waitUntilRunning() {
+        QDBusConnection bus =
+            QDBusConnection::connectToBus(session_.busAddress(), QStringLiteral("probe"));
+        QDeadlineTimer deadline(20000);
+        bool up = false;
+        while (!up && !deadline.hasExpired() && process_.state() != QProcess::NotRunning) {
+            up = bus.interface()->isServiceRegistered(QStringLiteral("com.tesk.Tesk"));
+            if (!up)
+                QThread::msleep(50);
+        }
+        QDBusConnection::disconnectFromBus(QStringLiteral("probe"));
+        return up;
+    }
+    QString stderrText() {
+        err_ += QString::fromLocal8Bit(process_.readAllStandardError());
+        return err_;
+    }
+    bool waitForLog(const QString& fragment, int timeoutMs = 10000) {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!stderrText().contains(fragment) && !deadline.hasExpired()) {
+            process_.waitForReadyRead(100);
+        }
+        return stderrText().contains(fragment);
+    }
+    int stop(int signalNumber) {
+        ::kill(pid_t(process_.processId()), signalNumber);
+        process_.waitForFinished(15000);
+        stderrText();
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -signalNumber;
+    }
+    bool isRunning() const { return process_.state() == QProcess::Running; }
+
+private:
+    const DesktopSession& session_;
+    QProcess process_;
+    QString err_;
+};
+
+struct DayRow {
+    double machineOnSeconds = -1;
+};
+
+std::optional<DayRow> todaysRow(const QString& home) {
+    auto db = Database::open(home + QStringLiteral("/data/Vimo/vimo.sqlite"));
+    if (!db)
+        return std::nullopt;
+    const auto rows = db->query<DayRow>(
+        QStringLiteral("SELECT machine_on_seconds FROM daily_stats WHERE day = ?"),
+        {dayKey(QDateTime::currentDateTime())},
+        [](const SqlRow& row) { return DayRow{row.real(0)}; });
+    if (rows.empty())
+        return std::nullopt;
+    return rows.front();
+}
+
+QStringList schema(const QString& home) {
+    auto db = Database::open(home + QStringLiteral("/data/Vimo/vimo.sqlite"));
+    if (!db)
+        return {};
+    const auto rows = db->query<QString>(
+        QStringLiteral("SELECT sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY rowid"), {},
+        [](const SqlRow& row) { return row.text(0); });
+    return QStringList(rows.begin(), rows.end());
+}
+
+QJsonObject defaultsOf(const QString& home) {
+    QFile file(home + QStringLiteral("/config/Vimo/defaults.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+TEST(TeskProcess, AnswersHelpAndVersionWithoutADisplay) {
+    const Result version = runToEnd({QStringLiteral("--version")}, withoutDisplay());
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, QStringLiteral("tesk " TESK_VERSION "\n"));
+    const Result help = runToEnd({QStringLiteral("--help")}, withoutDisplay());
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains(QStringLiteral("Usage: tesk")));
+    const Result wrong = runToEnd({QStringLiteral("--bogus")}, withoutDisplay());
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_TRUE(wrong.err.contains(QStringLiteral("--bogus")));
+}
+
+TEST(TeskProcess, WithoutAnX11DisplaySaysWhatItNeeds) {
+    const Result none = runToEnd({}, withoutDisplay());
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_TRUE(none.err.contains(QStringLiteral("needs an X11 desktop session")))
+        << none.err.toStdString();
+
+    QProcessEnvironment wayland = withoutDisplay();
+    wayland.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-0"));
+    const Result waylandOnly = runToEnd({}, wayland);
+    EXPECT_EQ(waylandOnly.exitCode, 1);
+    EXPECT_TRUE(waylandOnly.err.contains(QStringLiteral("XWayland")));
+
+    QProcessEnvironment dead = withoutDisplay();
+    dead.insert(QStringLiteral("DISPLAY"), QStringLiteral(":987"));
+    const Result deadDisplay = runToEnd({}, dead);
+    EXPECT_EQ(deadDisplay.exitCode, 1);
+    EXPECT_TRUE(deadDisplay.err.contains(QStringLiteral("\":987\" does not answer")));
+}
+
+TEST(TeskProcess, RunsInTheTrayOnceAndSavesTheDayOnSigterm) {
+    DesktopSession session;
+    ASSERT_TRUE(session.isReady());
+    TempDir home;
+    RunningTesk tesk(session, home.path());
+    ASSERT_TRUE(tesk.waitUntilRunning()) << tesk.stderrText().toStdString();
+    QThread::msleep(2500);
+    EXPECT_TRUE(hasWindowOfClass(session.display(), QStringLiteral("tesk")));
+    EXPECT_FALSE(tesk.stderrText().contains(QStringLiteral("no system tray found")));
+
+    const Result second = runToEnd({}, session.environment(home.path()));
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_TRUE(tesk.waitForLog(QStringLiteral("[Vimo] reopen requested")));
+    EXPECT_TRUE(tesk.isRunning());
+
+    EXPECT_EQ(tesk.stop(SIGTERM), 0);
+    const auto row = todaysRow(home.path());
+    ASSERT_TRUE(row) << "no row saved for today";
+    EXPECT_GE(row->machineOnSeconds, 1.0);
+    EXPECT_EQ(
+        schema(home.path()),
+        (QStringList{
+            QStringLiteral("CREATE TABLE app_usage (\n    day TEXT NOT NULL,\n    bundle_id TEXT "
+                           "NOT NULL,\n    name TEXT NOT NULL,\n    seconds REAL NOT NULL "
+                           "DEFAULT 0,\n    PRIMARY KEY (day, bundle_id)\n)"),
+            QStringLiteral(
+                "CREATE TABLE daily_stats (\n    day TEXT PRIMARY KEY,\n    keystrokes INTEGER "
+                "NOT NULL DEFAULT 0,\n    mouse_clicks INTEGER NOT NULL DEFAULT 0,\n    "
+                "mouse_distance REAL NOT NULL DEFAULT 0,\n    active_seconds REAL NOT NULL "
+                "DEFAULT 0,\n    machine_on_seconds REAL NOT NULL DEFAULT 0,\n    "
+                "app_switches INTEGER NOT NULL DEFAULT 0,\n    longest_focus_seconds REAL NOT "
+                "NULL DEFAULT 0,\n    longest_focus_app TEXT,\n    first_active REAL,\n    "
+                "last_active REAL\n)")}));
+}
+
+TEST(TeskProcess, LaunchAtLoginIsSwitchedOnOnlyOnce) {
+    DesktopSession session({.windowManager = true, .trayHost = false});
+    ASSERT_TRUE(session.isReady());
+    TempDir home;
+    const QString autostart = home.path() + QStringLiteral("/config/autostart/tesk.desktop");
+    {
+        RunningTesk tesk(session, home.path());
+        ASSERT_TRUE(tesk.waitUntilRunning());
+        EXPECT_TRUE(tesk.waitForLog(QStringLiteral("no system tray found")));
+        QThread::msleep(500);
+        EXPECT_TRUE(tesk.isRunning());
+        EXPECT_EQ(tesk.stop(SIGINT), 0);
+    }
+    EXPECT_TRUE(QFile::exists(autostart));
+    EXPECT_TRUE(
+        defaultsOf(home.path()).value(QStringLiteral("vimo.launchAtLogin.didSetDefault")).toBool());
+
+    QFile::remove(autostart);  // the user turns it off
+    {
+        RunningTesk tesk(session, home.path());
+        ASSERT_TRUE(tesk.waitUntilRunning());
+        QThread::msleep(500);
+        EXPECT_EQ(tesk.stop(SIGHUP), 0);
+    }
+    EXPECT_FALSE(QFile::exists(autostart));
+}
+
+// A hard kill loses at most the last minute; the next start continues the day.
+TEST(TeskProcess, KillNineLosesAtMostAMinuteAndARestartContinues) {
+    DesktopSession session;
+    ASSERT_TRUE(session.isReady());
+    TempDir home;
+    {
+        RunningTesk tesk(session, home.path());
+        ASSERT_TRUE(tesk.waitUntilRunning());
+        QThread::msleep(64000);
+        tesk.stop(SIGKILL);
+    }
+    const auto killed = todaysRow(home.path());
+    ASSERT_TRUE(killed) << "nothing saved within the first minute";
+    EXPECT_GE(killed->machineOnSeconds, 55.0);
+    {
+        RunningTesk tesk(session, home.path());
+        ASSERT_TRUE(tesk.waitUntilRunning());
+        QThread::msleep(3000);
+        EXPECT_EQ(tesk.stop(SIGTERM), 0);
+    }
+    const auto continued = todaysRow(home.path());
+    ASSERT_TRUE(continued);
+    EXPECT_GE(continued->machineOnSeconds, killed->machineOnSeconds + 2);
+}
+
+}  // namespace
+}  // namespace tesk::test

@@ -1,0 +1,125 @@
+#include "support/DesktopSession.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+namespace tesk::test {
+
+namespace {
+
+QString readLine(QProcess& process, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!process.canReadLine() && !deadline.hasExpired()) {
+        process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+        if (process.state() == QProcess::NotRunning)
+            break;
+    }
+    return QString::fromLocal8Bit(process.readLine()).trimmed();
+}
+
+bool rootHasProperty(const QString& display, const QString& property) {
+    QProcess xprop;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    xprop.setProcessEnvironment(env);
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), property});
+    xprop.waitForFinished(5000);
+    return xprop.readAllStandardOutput().contains("window id");
+}
+
+}  // namespace
+
+bool hasWindowOfClass(const QString& display, const QString& windowClass) {
+    QProcess search;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    search.setProcessEnvironment(env);
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--class"), windowClass});
+    search.waitForFinished(5000);
+    return !search.readAllStandardOutput().trimmed().isEmpty();
+}
+
+DesktopSession::DesktopSession(Options options) {
+    if (!startX() || !startBus())
+        return;
+    if (options.windowManager) {
+        spawn(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        QDeadlineTimer deadline(10000);
+        while (!rootHasProperty(display_, QStringLiteral("_NET_SUPPORTING_WM_CHECK")) &&
+               !deadline.hasExpired()) {
+            QThread::msleep(50);
+        }
+    }
+    if (options.trayHost) {
+        spawn(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"),
+                                         QStringLiteral("--height"), QStringLiteral("24")});
+        QDeadlineTimer deadline(10000);
+        while (!hasWindowOfClass(display_, QStringLiteral("trayer")) && !deadline.hasExpired()) {
+            QThread::msleep(50);
+        }
+    }
+    ready_ = true;
+}
+
+DesktopSession::~DesktopSession() {
+    for (auto it = processes_.rbegin(); it != processes_.rend(); ++it) {
+        (*it)->terminate();
+        if (!(*it)->waitForFinished(3000)) {
+            (*it)->kill();
+            (*it)->waitForFinished(3000);
+        }
+    }
+}
+
+QProcess* DesktopSession::spawn(const QString& program, const QStringList& arguments) {
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!display_.isEmpty())
+        env.insert(QStringLiteral("DISPLAY"), display_);
+    if (!busAddress_.isEmpty())
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress_);
+    process->setProcessEnvironment(env);
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    process->start(program, arguments);
+    process->waitForStarted(5000);
+    processes_.push_back(std::move(process));
+    return processes_.back().get();
+}
+
+bool DesktopSession::startX() {
+    QProcess* xvfb =
+        spawn(QStringLiteral("Xvfb"),
+              {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+               QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
+               QStringLiteral("0"), QStringLiteral("1280x800x24")});
+    const QString number = readLine(*xvfb, 15000);
+    if (number.isEmpty())
+        return false;
+    display_ = QLatin1Char(':') + number;
+    return true;
+}
+
+bool DesktopSession::startBus() {
+    QProcess* bus = spawn(QStringLiteral("dbus-daemon"),
+                          {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                           QStringLiteral("--print-address=1")});
+    busAddress_ = readLine(*bus, 15000);
+    return !busAddress_.isEmpty();
+}
+
+QProcessEnvironment DesktopSession::environment(const QString& home) const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress_);
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("XDG_SESSION_TYPE"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return env;
+}
+
+}  // namespace tesk::test
