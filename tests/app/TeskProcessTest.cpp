@@ -13,6 +13,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
@@ -225,6 +226,65 @@ TEST(TeskProcess, LaunchAtLoginIsSwitchedOnOnlyOnce) {
         EXPECT_EQ(tesk.stop(SIGHUP), 0);
     }
     EXPECT_FALSE(QFile::exists(autostart));
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Broken files of the user are kept, never overwritten, and Tesk still runs.
+TEST(TeskProcess, BrokenFilesAreKeptAndTeskStartsWithoutThem) {
+    DesktopSession session({.windowManager = true, .trayHost = false});
+    ASSERT_TRUE(session.isReady());
+    TempDir home;
+    const QString defaults = home.path() + QStringLiteral("/config/Vimo/defaults.json");
+    const QString database = home.path() + QStringLiteral("/data/Vimo/vimo.sqlite");
+    const QByteArray brokenDefaults("{\"vimo.pet.enabled\": tru");
+    const QByteArray notADatabase("these are my notes, not a database\n");
+    writeFile(defaults, brokenDefaults);
+    writeFile(database, notADatabase);
+
+    RunningTesk tesk(session, home.path());
+    ASSERT_TRUE(tesk.waitUntilRunning()) << tesk.stderrText().toStdString();
+    EXPECT_TRUE(tesk.waitForLog(QStringLiteral("[Vimo] failed to open db at ")));
+    EXPECT_EQ(tesk.stop(SIGTERM), 0);
+    EXPECT_FALSE(tesk.stderrText().contains(QStringLiteral("prepare failed")));
+
+    EXPECT_EQ(readFile(database), notADatabase);
+    const QStringList kept = QDir(QFileInfo(defaults).absolutePath())
+                                 .entryList({QStringLiteral("defaults.json.bad-*")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(readFile(QFileInfo(defaults).absolutePath() + u'/' + kept.front()), brokenDefaults);
+    EXPECT_TRUE(
+        defaultsOf(home.path()).value(QStringLiteral("vimo.launchAtLogin.didSetDefault")).toBool());
+}
+
+TEST(TeskProcess, InAWaylandSessionItRunsThroughXWaylandAndSaysSo) {
+    DesktopSession session;
+    ASSERT_TRUE(session.isReady());
+    TempDir home;
+    QProcessEnvironment env = session.environment(home.path());
+    env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-0"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(kTesk, {});
+    ASSERT_TRUE(process.waitForStarted());
+    QThread::msleep(2500);
+    EXPECT_EQ(process.state(), QProcess::Running);
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(15000));
+    EXPECT_EQ(process.exitCode(), 0);
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_EQ(err.count(QStringLiteral("running through XWayland")), 1) << err.toStdString();
 }
 
 // A hard kill loses at most the last minute; the next start continues the day.
