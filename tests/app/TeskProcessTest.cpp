@@ -6,6 +6,8 @@
 #include "support/DesktopSession.h"
 #include "support/TempDir.h"
 
+#include "support/Files.h"
+
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
@@ -129,10 +131,7 @@ QStringList schema(const QString& home) {
 }
 
 QJsonObject defaultsOf(const QString& home) {
-    QFile file(home + QStringLiteral("/config/Vimo/defaults.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
+    return readJsonObject(home + QStringLiteral("/config/Vimo/defaults.json"));
 }
 
 TEST(TeskProcess, AnswersHelpAndVersionWithoutADisplay) {
@@ -228,18 +227,6 @@ TEST(TeskProcess, LaunchAtLoginIsSwitchedOnOnlyOnce) {
     EXPECT_FALSE(QFile::exists(autostart));
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Broken files of the user are kept, never overwritten, and Tesk still runs.
 TEST(TeskProcess, BrokenFilesAreKeptAndTeskStartsWithoutThem) {
     DesktopSession session({.windowManager = true, .trayHost = false});
@@ -249,8 +236,8 @@ TEST(TeskProcess, BrokenFilesAreKeptAndTeskStartsWithoutThem) {
     const QString database = home.path() + QStringLiteral("/data/Vimo/vimo.sqlite");
     const QByteArray brokenDefaults("{\"vimo.pet.enabled\": tru");
     const QByteArray notADatabase("these are my notes, not a database\n");
-    writeFile(defaults, brokenDefaults);
-    writeFile(database, notADatabase);
+    ASSERT_TRUE(writeFile(defaults, brokenDefaults));
+    ASSERT_TRUE(writeFile(database, notADatabase));
 
     RunningTesk tesk(session, home.path());
     ASSERT_TRUE(tesk.waitUntilRunning()) << tesk.stderrText().toStdString();

@@ -3,6 +3,8 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
+#include "support/Files.h"
+
 #include <gtest/gtest.h>
 #include <QDateTime>
 #include <QDir>
@@ -14,19 +16,8 @@
 namespace tesk {
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
+using test::readFile;
+using test::writeFile;
 
 QJsonObject fileObject(const QString& path) {
     return QJsonDocument::fromJson(readFile(path)).object();

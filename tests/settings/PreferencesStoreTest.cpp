@@ -3,6 +3,8 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
+#include "support/Files.h"
+
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -25,12 +27,7 @@ protected:
     }
 
     // Writes the defaults file as a user (or an earlier run) left it.
-    void writeDefaults(const QByteArray& json) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(json);
-    }
+    void writeDefaults(const QByteArray& json) { ASSERT_TRUE(test::writeFile(path, json)); }
 
     PreferencesStore& open(UnitSystem localeUnits = UnitSystem::metric) {
         prefs.reset();
@@ -40,12 +37,7 @@ protected:
         return *prefs;
     }
 
-    QJsonObject stored() const {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QJsonDocument::fromJson(file.readAll()).object();
-    }
+    QJsonObject stored() const { return test::readJsonObject(path); }
 
     test::TempDir dir;
     QString path = dir.file(QStringLiteral("Vimo/defaults.json"));

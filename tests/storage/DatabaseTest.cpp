@@ -6,6 +6,8 @@
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
+#include "support/Files.h"
+
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -18,16 +20,11 @@ using test::TempDir;
 using ::testing::ElementsAre;
 
 QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return test::readFile(path);
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
+    ASSERT_TRUE(test::writeFile(path, bytes));
 }
 
 QString pragma(Database& db, const QString& sql) {

@@ -6,6 +6,8 @@
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
+#include "support/Files.h"
+
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -290,11 +292,7 @@ TEST(UsageStoreWithoutDatabaseTest, FileThatIsNotADatabaseLeavesStoreWithoutHist
     TempDir dir;
     const QString path = dir.file("vimo.sqlite");
     const QByteArray bytes = "These are my notes, not a database.\n";
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
+    ASSERT_TRUE(test::writeFile(path, bytes));
     LogCapture log;
 
     auto store = UsageStore::openInFolder(dir.path());
@@ -309,9 +307,7 @@ TEST(UsageStoreWithoutDatabaseTest, FileThatIsNotADatabaseLeavesStoreWithoutHist
     EXPECT_EQ(store->averageActiveSeconds(14, kToday), 0);
 
     EXPECT_THAT(log.lines(), ElementsAre("[Vimo] failed to open db at " + path));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), bytes);
+    EXPECT_EQ(test::readFile(path), bytes);
     EXPECT_THAT(QDir(dir.path()).entryList(QDir::Files), ElementsAre("vimo.sqlite"));
 }
 

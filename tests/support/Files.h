@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+namespace tesk::test {
+
+// Writes `bytes` to `path`, creating its folder; false when it cannot.
+bool writeFile(const QString& path, const QByteArray& bytes);
+// The bytes of `path`, empty when it cannot be read.
+QByteArray readFile(const QString& path);
+// The JSON object stored in `path`, empty when there is none.
+QJsonObject readJsonObject(const QString& path);
+
+}  // namespace tesk::test
