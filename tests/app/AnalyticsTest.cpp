@@ -91,8 +91,6 @@ TEST(Analytics, AValueThatIsNotABooleanCountsAsAllowed) {
 }
 
 TEST(HttpEventClient, PostsTheEventToTheConfiguredEndpoint) {
-    int argc = 0;
-    QCoreApplication app(argc, nullptr);
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     HttpEventClient client(QStringLiteral("http://127.0.0.1:%1/events").arg(server.serverPort()));

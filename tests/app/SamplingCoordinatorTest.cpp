@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <ctime>
 
 namespace tesk::test {
 namespace {
@@ -213,6 +214,65 @@ TEST(SamplingCoordinator, AChangedIntegrationListIsPublishedAtOnce) {
     recorder.take();
     f.bus.post(notifications::preferencesChanged);
     EXPECT_FALSE(recorder.take().contains(Field::simpleStats));
+}
+
+}  // namespace
+}  // namespace tesk::test
+
+namespace tesk::test {
+namespace {
+
+// Sets the process time zone for one test.
+class TimeZoneGuard {
+public:
+    explicit TimeZoneGuard(const char* zone)
+        : old_(qgetenv("TZ")), hadOld_(qEnvironmentVariableIsSet("TZ")) {
+        set(zone);
+    }
+    ~TimeZoneGuard() {
+        if (hadOld_) {
+            qputenv("TZ", old_);
+        } else {
+            qunsetenv("TZ");
+        }
+        tzset();
+    }
+    static void set(const char* zone) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+
+private:
+    QByteArray old_;
+    bool hadOld_;
+};
+
+// Flying east moves the date forward and back again: the day returned to
+// continues from its stored totals instead of starting over and overwriting them.
+TEST(SamplingCoordinator, ATimeZoneChangeBackToAnEarlierDateContinuesThatDay) {
+    TimeZoneGuard zone("UTC");
+    CoordinatorFixture f(QDateTime(kDay, QTime(23, 0), QTimeZone::utc()));
+    f.build();
+    f.frontmost.show(QStringLiteral("editor"));
+    f.coordinator->start();
+    for (int i = 0; i < 20; ++i)
+        f.tickAfter(1);
+
+    TimeZoneGuard::set("Asia/Tokyo");  // 08:00 on the next day there
+    for (int i = 0; i < 5; ++i)
+        f.tickAfter(1);
+    TimeZoneGuard::set("UTC");
+    for (int i = 0; i < 5; ++i)
+        f.tickAfter(1);
+    f.coordinator->persist();
+
+    const auto first = f.storedDay(kDay);
+    ASSERT_TRUE(first);
+    EXPECT_DOUBLE_EQ(first->first.activeSeconds, 25);
+    const auto second = f.storedDay(kDay.addDays(1));
+    ASSERT_TRUE(second);
+    EXPECT_DOUBLE_EQ(second->first.activeSeconds, 5);
+    EXPECT_DOUBLE_EQ(f.store->loadAppUsage(dayKey(kDay)).front().seconds, 25);
 }
 
 }  // namespace
