@@ -1,12 +1,22 @@
 // Every test program runs inside a Qt application object, so that timers,
-// signals across threads and network replies work as in Tesk itself.
+// signals across threads and network replies work as in Tesk itself. Programs
+// that draw text get a GUI application on the offscreen platform.
 
 #include <gtest/gtest.h>
 
+#ifdef TESK_TEST_GUI
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#else
 #include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+#ifdef TESK_TEST_GUI
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+    TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
