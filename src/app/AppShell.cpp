@@ -1,11 +1,13 @@
 #include "app/AppShell.h"
 
 #include "app/SingleInstance.h"
+#include "app/SnapshotJson.h"
 #include "platform/Log.h"
 #include "platform/WakeWatcher.h"
 #include "platform/XdgPaths.h"
 
 #include <QApplication>
+#include <QJsonDocument>
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
@@ -46,26 +48,24 @@ QIcon trayIcon() {
 
 AppShell::AppShell(SingleInstance& instance, QObject* parent)
     : QObject(parent),
-      defaults_(xdg::defaultsFile()),
-      preferences_(defaults_, bus_, unitSystemForLocale(QLocale())),
-      usage_(UsageStore::openInFolder(xdg::dataFolder())),
+      runtime_(PlatformSources::forThisMachine(true)),
       eventClient_(QStringLiteral(TESK_ANALYTICS_ENDPOINT)),
-      analytics_(defaults_, eventClient_, clock_, [this] { return preferences_.petEnabled(); }),
-      launchAtLogin_(xdg::autostartFile(), QCoreApplication::applicationFilePath()),
-      appUsage_(frontmost_, clock_),
-      activity_(clock_),
-      input_(clock_, nullptr),
-      state_(clock_.now()),
-      coordinator_(state_, clock_, *usage_, preferences_, bus_,
-                   CoordinatorMonitors{appUsage_, input_, activity_, idle_}) {
+      analytics_(runtime_.defaults(), eventClient_, runtime_.clock(),
+                 [this] { return runtime_.preferences().petEnabled(); }),
+      launchAtLogin_(xdg::autostartFile(), QCoreApplication::applicationFilePath()) {
     connect(&instance, &SingleInstance::reopenRequested, this, &AppShell::reopen);
-    connect(qApp, &QCoreApplication::aboutToQuit, &coordinator_, &SamplingCoordinator::persist);
+    instance.setSnapshotProvider([this] {
+        return QString::fromUtf8(
+            QJsonDocument(snapshotToJson(runtime_.state())).toJson(QJsonDocument::Compact));
+    });
+    connect(qApp, &QCoreApplication::aboutToQuit, &runtime_.coordinator(),
+            &SamplingCoordinator::persist);
 }
 
 AppShell::~AppShell() = default;
 
 void AppShell::start() {
-    const bool onboarded = defaults_.boolValue(onboardedKey).value_or(false);
+    const bool onboarded = runtime_.defaults().boolValue(onboardedKey).value_or(false);
     if (analytics_.start()) {
         auto* wake = new WakeWatcher(this);
         connect(wake, &WakeWatcher::woke, &analytics_, &Analytics::onWake);
@@ -75,7 +75,7 @@ void AppShell::start() {
         QStringLiteral("app_started"),
         {{QStringLiteral("onboarded"), onboarded ? QStringLiteral("yes") : QStringLiteral("no")}});
     createTray();
-    coordinator_.start();
+    runtime_.coordinator().start();
     QMetaObject::invokeMethod(&analytics_, &Analytics::trackDailyActive, Qt::QueuedConnection);
     applyLaunchAtLoginDefault();
 }
@@ -108,14 +108,14 @@ void AppShell::reopen() {
 }
 
 void AppShell::applyLaunchAtLoginDefault() {
-    if (defaults_.boolValue(launchAtLoginDefaultKey).value_or(false))
+    if (runtime_.defaults().boolValue(launchAtLoginDefaultKey).value_or(false))
         return;
-    defaults_.setBool(launchAtLoginDefaultKey, true);
+    runtime_.defaults().setBool(launchAtLoginDefaultKey, true);
     launchAtLogin_.setEnabled(true);
 }
 
 void AppShell::quit() {
-    coordinator_.persist();
+    runtime_.coordinator().persist();
     QCoreApplication::quit();
 }
 

@@ -3,6 +3,7 @@
 #include "app/AppShell.h"
 #include "app/CommandLine.h"
 #include "app/SingleInstance.h"
+#include "app/SnapshotCommand.h"
 #include "app/TerminationSignals.h"
 #include "platform/DisplayCheck.h"
 #include "platform/Log.h"
@@ -37,6 +38,10 @@ int runApplication(int argc, char** argv) {
         case CommandLine::Action::error:
             print(stderr, command.output);
             return 2;
+        case CommandLine::Action::snapshot: {
+            QCoreApplication app(argc, argv);
+            return runSnapshotCommand(command.json);
+        }
         case CommandLine::Action::run:
             break;
     }

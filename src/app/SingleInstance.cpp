@@ -39,4 +39,8 @@ void SingleInstance::Reopen() {
     Q_EMIT reopenRequested();
 }
 
+QString SingleInstance::Snapshot() {
+    return snapshot_ ? snapshot_() : QStringLiteral("{}");
+}
+
 }  // namespace tesk

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 namespace tesk {
 
@@ -22,12 +23,18 @@ public:
 
     explicit SingleInstance(QObject* parent = nullptr);
     Claim claim();
+    // What the Snapshot call answers: the snapshot as compact JSON.
+    void setSnapshotProvider(std::function<QString()> provider) { snapshot_ = std::move(provider); }
 
 public Q_SLOTS:
     Q_SCRIPTABLE void Reopen();
+    Q_SCRIPTABLE QString Snapshot();
 
 Q_SIGNALS:
     void reopenRequested();
+
+private:
+    std::function<QString()> snapshot_;
 };
 
 }  // namespace tesk

@@ -20,6 +20,10 @@ TEST(CommandLine, ParsesEveryForm) {
          Action::version,
          "tesk " TESK_VERSION},
         {{QStringLiteral("tesk"), QStringLiteral("--frobnicate")}, Action::error, "'--frobnicate'"},
+        {{QStringLiteral("tesk"), QStringLiteral("snapshot")}, Action::snapshot, ""},
+        {{QStringLiteral("tesk"), QStringLiteral("snapshot"), QStringLiteral("--jsn")},
+         Action::error,
+         "'--jsn'"},
     };
     for (const Case& c : cases) {
         const CommandLine parsed = parseCommandLine(c.arguments);
@@ -27,6 +31,9 @@ TEST(CommandLine, ParsesEveryForm) {
         EXPECT_TRUE(parsed.output.contains(QString::fromUtf8(c.text)))
             << parsed.output.toStdString();
     }
+    EXPECT_TRUE(parseCommandLine(
+                    {QStringLiteral("tesk"), QStringLiteral("snapshot"), QStringLiteral("--json")})
+                    .json);
 }
 
 }  // namespace

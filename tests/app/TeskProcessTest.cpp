@@ -274,6 +274,31 @@ TEST(TeskProcess, InAWaylandSessionItRunsThroughXWaylandAndSaysSo) {
     EXPECT_EQ(err.count(QStringLiteral("running through XWayland")), 1) << err.toStdString();
 }
 
+TEST(TeskProcess, SnapshotAsksTheRunningInstanceOrSamplesOnce) {
+    DesktopSession session({.windowManager = true, .trayHost = false});
+    ASSERT_TRUE(session.isReady());
+    TempDir home;
+    const QProcessEnvironment env = session.environment(home.path());
+
+    const Result alone = runToEnd({QStringLiteral("snapshot"), QStringLiteral("--json")}, env);
+    EXPECT_EQ(alone.exitCode, 0);
+    EXPECT_TRUE(alone.err.contains(QStringLiteral("not running")));
+    EXPECT_TRUE(
+        QJsonDocument::fromJson(alone.out.toUtf8()).object().contains(QStringLiteral("rhythm")));
+
+    RunningTesk tesk(session, home.path());
+    ASSERT_TRUE(tesk.waitUntilRunning());
+    QThread::msleep(1500);
+    const Result asked = runToEnd({QStringLiteral("snapshot"), QStringLiteral("--json")}, env);
+    EXPECT_EQ(asked.exitCode, 0);
+    EXPECT_FALSE(asked.err.contains(QStringLiteral("not running")));
+    const QJsonObject json = QJsonDocument::fromJson(asked.out.toUtf8()).object();
+    EXPECT_GT(json[QStringLiteral("activity")][QStringLiteral("machineOnSeconds")].toDouble(), 0);
+    const Result summary = runToEnd({QStringLiteral("snapshot")}, env);
+    EXPECT_TRUE(summary.out.contains(QStringLiteral("keystrokes")));
+    EXPECT_EQ(tesk.stop(SIGTERM), 0);
+}
+
 // A hard kill loses at most the last minute; the next start continues the day.
 TEST(TeskProcess, KillNineLosesAtMostAMinuteAndARestartContinues) {
     DesktopSession session;

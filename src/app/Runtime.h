@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/AppState.h"
+#include "app/SamplingCoordinator.h"
+#include "monitors/ActivityMonitor.h"
+#include "monitors/AppUsageMonitor.h"
+#include "monitors/InputMonitor.h"
+#include "monitors/Sources.h"
+#include "platform/Clock.h"
+#include "platform/DefaultsStore.h"
+#include "platform/NotificationBus.h"
+#include "settings/PreferencesStore.h"
+#include "storage/UsageStore.h"
+
+#include <memory>
+
+namespace tesk {
+
+// The platform sources the runtime samples through. Those left null are not
+// available here; their snapshot fields keep their values.
+struct PlatformSources {
+    std::unique_ptr<IdleSource> idle;
+    std::unique_ptr<FrontmostAppSource> frontmost;
+    std::unique_ptr<InputTap> inputTap;
+    std::unique_ptr<SystemLoadSource> systemLoad;
+    std::unique_ptr<NetworkSource> network;
+    std::unique_ptr<BatterySource> battery;
+    std::unique_ptr<DiskUptimeSource> diskUptime;
+
+    // The Linux sources; the X11 ones only when `x11` is true.
+    static PlatformSources forThisMachine(bool x11);
+};
+
+// Everything that samples and keeps the day, without any window: the stores,
+// the monitors, the snapshot and the coordinator, built in that order.
+class Runtime {
+public:
+    explicit Runtime(PlatformSources sources);
+    ~Runtime();
+
+    const Clock& clock() const { return clock_; }
+    DefaultsStore& defaults() { return defaults_; }
+    NotificationBus& bus() { return bus_; }
+    PreferencesStore& preferences() { return preferences_; }
+    AppState& state() { return state_; }
+    SamplingCoordinator& coordinator() { return coordinator_; }
+    AppUsageMonitor& appUsage() { return appUsage_; }
+
+    // One reading of everything without starting the timers or saving: the
+    // vitals are read twice, `interval` apart, so that rates can be told.
+    void sampleOnce(int intervalMs);
+
+private:
+    SystemClock clock_;
+    DefaultsStore defaults_;
+    NotificationBus bus_;
+    PreferencesStore preferences_;
+    std::unique_ptr<UsageStore> usage_;
+    PlatformSources sources_;
+    AppUsageMonitor appUsage_;
+    ActivityMonitor activity_;
+    InputMonitor input_;
+    AppState state_;
+    SamplingCoordinator coordinator_;
+};
+
+}  // namespace tesk
