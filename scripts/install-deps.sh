@@ -8,11 +8,12 @@ packages=(
     cmake ninja-build g++ pkg-config
     # libraries
     qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-qpa-plugins libgl-dev
-    libsqlite3-dev nlohmann-json3-dev
-    libx11-dev libxi-dev libxss-dev libxext-dev libxrandr-dev
+    libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libical-dev libsecret-1-dev
+    libx11-dev libxi-dev libxss-dev libxext-dev libxrandr-dev libx11-xcb-dev libxcb1-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb openbox xdotool trayer x11-utils dbus dbus-x11 sqlite3
+    libcpp-httplib-dev python3-dbusmock
+    xvfb openbox xdotool trayer picom x11-utils x11-apps x11-xserver-utils dbus dbus-x11 sqlite3
     # fonts the interface draws with
     fonts-dejavu-core
 )
