@@ -2,6 +2,7 @@
 
 #include "app/SingleInstance.h"
 #include "app/SnapshotJson.h"
+#include "platform/DesktopIconsManager.h"
 #include "platform/Log.h"
 #include "platform/WakeWatcher.h"
 #include "platform/XdgPaths.h"
@@ -13,12 +14,14 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QThreadPool>
 
 namespace tesk {
 
 namespace {
 
 const QString onboardedKey = QStringLiteral("vimo.onboarded");
+const QString hideIconsKey = QStringLiteral("vimo.desktop.hideIcons");
 const QString launchAtLoginDefaultKey = QStringLiteral("vimo.launchAtLogin.didSetDefault");
 
 #ifndef TESK_ANALYTICS_ENDPOINT
@@ -48,7 +51,7 @@ QIcon trayIcon() {
 
 AppShell::AppShell(SingleInstance& instance, QObject* parent)
     : QObject(parent),
-      runtime_(PlatformSources::forThisMachine(true)),
+      runtime_(PlatformSources::forThisMachine(true, qApp->devicePixelRatio())),
       eventClient_(QStringLiteral(TESK_ANALYTICS_ENDPOINT)),
       analytics_(runtime_.defaults(), eventClient_, runtime_.clock(),
                  [this] { return runtime_.preferences().petEnabled(); }),
@@ -77,7 +80,24 @@ void AppShell::start() {
     createTray();
     runtime_.coordinator().start();
     QMetaObject::invokeMethod(&analytics_, &Analytics::trackDailyActive, Qt::QueuedConnection);
+    applyDesktopIconsWish();
     applyLaunchAtLoginDefault();
+}
+
+// The desktop tools can take a while (or hang until their time-out), so the
+// wish is applied off the main thread; only a disagreement is acted on.
+void AppShell::applyDesktopIconsWish() {
+    const bool hide = runtime_.defaults().boolValue(hideIconsKey).value_or(false);
+    QThreadPool::globalInstance()->start([hide] {
+        ProcessToolRunner runner;
+        DesktopIconsManager icons(runner,
+                                  iconDesktopFrom(qEnvironmentVariable("XDG_CURRENT_DESKTOP")));
+        if (!icons.isSupported() || hide != icons.systemIconsVisible())
+            return;
+        const IconsChange change = icons.applyHidden(hide);
+        if (change.outcome == IconsChange::Outcome::failed)
+            logLine(QStringLiteral("desktop icons: %1").arg(change.message));
+    });
 }
 
 void AppShell::createTray() {

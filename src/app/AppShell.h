@@ -30,6 +30,7 @@ private:
     void createTray();
     void reopen();
     void applyLaunchAtLoginDefault();
+    void applyDesktopIconsWish();
 
     Runtime runtime_;
     HttpEventClient eventClient_;

@@ -1,8 +1,21 @@
 #include "app/Runtime.h"
 
+#include "monitors/BatteryMonitor.h"
+#include "monitors/DesktopMonitor.h"
+#include "monitors/DeviceBatteryMonitor.h"
+#include "monitors/DiskUptimeMonitor.h"
+#include "monitors/NetworkMonitor.h"
+#include "monitors/SystemLoadMonitor.h"
+#include "platform/BootClock.h"
+#include "platform/DesktopEntryIndex.h"
+#include "platform/NetworkManagerWifi.h"
+#include "platform/UPowerClient.h"
+#include "platform/X11FrontmostApp.h"
 #include "platform/X11IdleSource.h"
+#include "platform/X11InputTap.h"
 #include "platform/XdgPaths.h"
 
+#include <QDBusConnection>
 #include <QLocale>
 #include <QThread>
 
@@ -28,6 +41,8 @@ CoordinatorMonitors monitorsOf(PlatformSources& sources, AppUsageMonitor& appUsa
     monitors.network = sources.network.get();
     monitors.battery = sources.battery.get();
     monitors.diskUptime = sources.diskUptime.get();
+    monitors.deviceBatteries = sources.deviceBatteries.get();
+    monitors.desktop = sources.desktop.get();
     return monitors;
 }
 
@@ -41,10 +56,32 @@ PlatformSources completed(PlatformSources sources) {
 
 }  // namespace
 
-PlatformSources PlatformSources::forThisMachine(bool x11) {
+// The system services the vitals read: the boot clock, UPower and
+// NetworkManager on the system bus (absent services just give no answers).
+struct LinuxBackends {
+    SystemBootClock bootClock;
+    UPowerClient upower{QDBusConnection::systemBus()};
+    NetworkManagerWifi wifi{QDBusConnection::systemBus()};
+};
+
+PlatformSources PlatformSources::forThisMachine(bool x11, double pixelRatio) {
+    auto backends = std::make_shared<LinuxBackends>();
     PlatformSources sources;
-    if (x11)
+    if (x11) {
         sources.idle = std::make_unique<X11IdleSource>();
+        sources.inputTap = std::make_unique<X11InputTap>(QString(), pixelRatio);
+        sources.frontmost = std::make_unique<X11FrontmostApp>(
+            DesktopEntryIndex(DesktopEntryIndex::applicationFolders(), QLocale().name()));
+    }
+    sources.desktop = std::make_unique<DesktopMonitor>(DesktopMonitor::userDesktopFolder());
+    sources.systemLoad = std::make_unique<SystemLoadMonitor>();
+    sources.network = std::make_unique<NetworkMonitor>(QStringLiteral("/sys"), backends->bootClock,
+                                                       &backends->wifi);
+    sources.battery = std::make_unique<BatteryMonitor>(&backends->upower);
+    sources.diskUptime =
+        std::make_unique<DiskUptimeMonitor>(QStringLiteral("/"), backends->bootClock);
+    sources.deviceBatteries = std::make_unique<DeviceBatteryMonitor>(&backends->upower);
+    sources.backends = std::move(backends);
     return sources;
 }
 
@@ -58,7 +95,10 @@ Runtime::Runtime(PlatformSources sources)
       input_(clock_, sources_.inputTap.get()),
       state_(clock_.now()),
       coordinator_(state_, clock_, *usage_, preferences_, bus_,
-                   monitorsOf(sources_, appUsage_, input_, activity_)) {}
+                   monitorsOf(sources_, appUsage_, input_, activity_)) {
+    sources_.frontmost->setActivationCallback(
+        [this](const QString& bundleID) { appUsage_.noteActivation(bundleID); });
+}
 
 Runtime::~Runtime() = default;
 

@@ -19,6 +19,8 @@ namespace tesk {
 // The platform sources the runtime samples through. Those left null are not
 // available here; their snapshot fields keep their values.
 struct PlatformSources {
+    // Services the sources read through, owned here so they outlive them.
+    std::shared_ptr<void> backends;
     std::unique_ptr<IdleSource> idle;
     std::unique_ptr<FrontmostAppSource> frontmost;
     std::unique_ptr<InputTap> inputTap;
@@ -26,9 +28,12 @@ struct PlatformSources {
     std::unique_ptr<NetworkSource> network;
     std::unique_ptr<BatterySource> battery;
     std::unique_ptr<DiskUptimeSource> diskUptime;
+    std::unique_ptr<DeviceBatterySource> deviceBatteries;
+    std::unique_ptr<DesktopSource> desktop;
 
-    // The Linux sources; the X11 ones only when `x11` is true.
-    static PlatformSources forThisMachine(bool x11);
+    // The Linux sources; the X11 ones only when `x11` is true. Pointer
+    // positions are divided by `pixelRatio` to give logical points.
+    static PlatformSources forThisMachine(bool x11, double pixelRatio = 1.0);
 };
 
 // Everything that samples and keeps the day, without any window: the stores,

@@ -172,6 +172,32 @@ void SamplingCoordinator::slowTick() {
         state_.setDisk(monitors_.diskUptime->sampleDisk());
         state_.setUptimeSeconds(monitors_.diskUptime->sampleUptime());
     }
+    if (monitors_.desktop) {
+        if (isEnabled(WidgetKind::desktop))
+            monitors_.desktop->sample();
+        state_.setDesktop(monitors_.desktop->summary());
+    }
+    if (isEnabled(WidgetKind::devices))
+        sampleDeviceBatteries();
+}
+
+// The device list waits on the power service; it is read on a worker and
+// published on the main thread. A slow service never stacks up reads.
+void SamplingCoordinator::sampleDeviceBatteries() {
+    if (!monitors_.deviceBatteries || deviceSampleRunning_)
+        return;
+    deviceSampleRunning_ = true;
+    DeviceBatterySource* source = monitors_.deviceBatteries;
+    workers_.start([this, source] {
+        std::vector<DeviceBattery> devices = source->sample();
+        QMetaObject::invokeMethod(
+            this,
+            [this, devices = std::move(devices)]() mutable {
+                deviceSampleRunning_ = false;
+                state_.setDeviceBatteries(std::move(devices));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 // No web integration is connected in this build yet, so every group publishes
@@ -194,6 +220,8 @@ void SamplingCoordinator::onNotification(const QString& name) {
 }
 
 void SamplingCoordinator::onPreferencesChanged() {
+    if (monitors_.desktop && isEnabled(WidgetKind::desktop))
+        state_.setDesktop(monitors_.desktop->sample());
     if (isEnabled(WidgetKind::quote) && !state_.quote())
         fetchIntegrations();
 }

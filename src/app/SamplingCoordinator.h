@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QObject>
+#include <QThreadPool>
 #include <QTimer>
 #include <optional>
 
@@ -30,6 +31,8 @@ struct CoordinatorMonitors {
     NetworkSource* network = nullptr;
     BatterySource* battery = nullptr;
     DiskUptimeSource* diskUptime = nullptr;
+    DeviceBatterySource* deviceBatteries = nullptr;  // sampled off the main thread
+    DesktopSource* desktop = nullptr;
 };
 
 // The heartbeat: five repeating timers on the main thread decide what to
@@ -70,6 +73,7 @@ private:
     void publishRankedApps();
     void onNotification(const QString& name);
     void onPreferencesChanged();
+    void sampleDeviceBatteries();
     QTimer* makeTimer(int intervalMs, void (SamplingCoordinator::*tick)());
 
     AppState& state_;
@@ -85,6 +89,10 @@ private:
     // at a day boundary; it is read once per day instead of every 5 s.
     std::optional<double> usualKpm_;
     double lastKpm_ = 0;
+    bool deviceSampleRunning_ = false;
+    // Work that waits on other processes runs here; destroying the
+    // coordinator waits for it, so no task outlives what it reads.
+    QThreadPool workers_;
 };
 
 }  // namespace tesk

@@ -6,7 +6,9 @@
 #include "app/records/MonitorRecords.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace tesk {
 
@@ -28,6 +30,10 @@ public:
     virtual ~FrontmostAppSource() = default;
     // The application in front now; nullopt when none can be told.
     virtual std::optional<FrontmostApp> frontmost() = 0;
+    // Called on the main thread with the identifier of each application that
+    // becomes active, where the platform tells activations apart.
+    using ActivationCallback = std::function<void(const QString& bundleID)>;
+    virtual void setActivationCallback(ActivationCallback) {}
 };
 
 // Vitals the medium and slow ticks read. Each keeps its last record and gives
@@ -55,6 +61,23 @@ public:
     virtual ~DiskUptimeSource() = default;
     virtual DiskInfo sampleDisk() = 0;
     virtual double sampleUptime() = 0;
+};
+
+// Batteries of connected devices, sorted by name. Blocks on the system bus:
+// called on a worker thread, never on the main thread.
+class DeviceBatterySource {
+public:
+    virtual ~DeviceBatterySource() = default;
+    virtual std::vector<DeviceBattery> sample() = 0;
+};
+
+// The desktop folder, listed on the slow tick.
+class DesktopSource {
+public:
+    virtual ~DesktopSource() = default;
+    virtual DesktopSummary sample() = 0;
+    // The last listing, without reading the folder again.
+    virtual const DesktopSummary& summary() const = 0;
 };
 
 }  // namespace tesk

@@ -1,0 +1,2 @@
+# What lies on the desktop folder.
+target_sources(tesk_monitors PRIVATE DesktopMonitor.cpp)

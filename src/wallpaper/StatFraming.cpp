@@ -1,0 +1,470 @@
+#include "wallpaper/StatFraming.h"
+
+#include "settings/PreferencesStore.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+
+namespace tesk::framing {
+
+namespace {
+
+const QString middleDot = QStringLiteral(" \u00B7 ");
+
+// Whole numbers of double inputs stay well inside 64 bits; not-a-number is 0.
+constexpr double largestWhole = 9.0e18;
+
+qint64 clampedWhole(double value) {
+    if (std::isnan(value))
+        return 0;
+    return qint64(std::clamp(value, -largestWhole, largestWhole));
+}
+
+qint64 truncated(double value) {
+    return clampedWhole(std::trunc(value));
+}
+
+qint64 roundedHalfAway(double value) {
+    return clampedWhole(std::round(value));
+}
+
+// Durations and distances below zero or not finite read as zero.
+double nonNegative(double value) {
+    return std::isfinite(value) && value > 0 ? value : 0.0;
+}
+
+QString number(qint64 n) {
+    return QString::number(n);
+}
+
+QLocale formattingLocale(const NumberStyle& style) {
+    return style.useSystemNumberFormat ? QLocale()
+                                       : QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+std::optional<QString> compact(double x) {
+    if (!std::isfinite(x))
+        return std::nullopt;
+    const double magnitude = std::fabs(x);
+    if (magnitude < 100000)
+        return std::nullopt;
+    struct Unit {
+        double size;
+        QLatin1Char letter;
+    };
+    static constexpr std::array<Unit, 3> units{
+        {{1e9, QLatin1Char('B')}, {1e6, QLatin1Char('M')}, {1e3, QLatin1Char('K')}}};
+    for (const Unit& unit : units) {
+        const double f = magnitude / unit.size;
+        if (magnitude < unit.size || f >= 999.5)
+            continue;
+        QString text;
+        if (f >= 10) {
+            text = number(roundedHalfAway(f));
+        } else {
+            text = QString::asprintf("%.1f", f);
+            if (text.endsWith(QLatin1String(".0")))
+                text.chop(2);
+        }
+        return (x < 0 ? QStringLiteral("-") : QString()) + text + unit.letter;
+    }
+    return std::nullopt;
+}
+
+// Symbols as an English formatter shows them; other codes show as themselves.
+QString englishCurrencySymbol(const QString& code) {
+    struct Symbol {
+        const char* code;
+        const char* symbol;
+    };
+    static constexpr std::array<Symbol, 18> symbols{{
+        {"USD", "$"},
+        {"EUR", "\u20AC"},
+        {"GBP", "\u00A3"},
+        {"JPY", "\u00A5"},
+        {"CNY", "CN\u00A5"},
+        {"INR", "\u20B9"},
+        {"KRW", "\u20A9"},
+        {"CAD", "CA$"},
+        {"AUD", "A$"},
+        {"NZD", "NZ$"},
+        {"HKD", "HK$"},
+        {"MXN", "MX$"},
+        {"BRL", "R$"},
+        {"TWD", "NT$"},
+        {"ILS", "\u20AA"},
+        {"VND", "\u20AB"},
+        {"PHP", "\u20B1"},
+        {"XCD", "EC$"},
+    }};
+    for (const Symbol& entry : symbols) {
+        if (code == QLatin1String(entry.code))
+            return QString::fromUtf8(entry.symbol);
+    }
+    return code;
+}
+
+QString currencySymbol(const QString& code, const QLocale& locale) {
+    if (code.isEmpty()) {
+        const QString own = locale.currencySymbol(QLocale::CurrencySymbol);
+        return own.isEmpty() ? QStringLiteral("$") : own;
+    }
+    if (locale.currencySymbol(QLocale::CurrencyIsoCode) == code) {
+        const QString own = locale.currencySymbol(QLocale::CurrencySymbol);
+        if (!own.isEmpty())
+            return own;
+    }
+    return englishCurrencySymbol(code);
+}
+
+// Puts a formatted amount and its symbol where the locale's currency pattern
+// has them; a symbol of letters is kept apart from the digits ("CHF 12.50").
+QString placeCurrency(const QString& amount, bool negative, const QString& symbol,
+                      const QLocale& locale) {
+    const QString marker(QChar(0x00A4));
+    const QString one = locale.toString(1);
+    QString pattern = locale.toCurrencyString(qlonglong(1), marker);
+    qsizetype digitAt = pattern.indexOf(one);
+    qsizetype symbolAt = pattern.indexOf(marker);
+    if (digitAt < 0 || symbolAt < 0) {
+        pattern = marker + one;
+        symbolAt = 0;
+        digitAt = 1;
+    }
+    QString spaced = symbol;
+    if (!symbol.isEmpty()) {
+        const QChar nbsp(0x00A0);
+        if (symbolAt + 1 == digitAt && symbol.back().isLetter())
+            spaced.append(nbsp);
+        else if (digitAt + one.size() == symbolAt && symbol.front().isLetter())
+            spaced.prepend(nbsp);
+    }
+    // Replace the later piece first so the earlier index stays right.
+    if (symbolAt > digitAt) {
+        pattern.replace(symbolAt, marker.size(), spaced);
+        pattern.replace(digitAt, one.size(), amount);
+    } else {
+        pattern.replace(digitAt, one.size(), amount);
+        pattern.replace(symbolAt, marker.size(), spaced);
+    }
+    return negative ? locale.negativeSign() + pattern : pattern;
+}
+
+QString trimmedFraction(QString text, const QLocale& locale) {
+    const QString point = locale.decimalPoint();
+    if (!text.contains(point))
+        return text;
+    const QString zero = locale.zeroDigit();
+    while (text.endsWith(zero))
+        text.chop(zero.size());
+    if (text.endsWith(point))
+        text.chop(point.size());
+    return text;
+}
+
+QString temperature(double celsius, UnitSystem units) {
+    const bool imperial = units == UnitSystem::imperial;
+    const QString scale = imperial ? QStringLiteral("\u00B0F") : QStringLiteral("\u00B0C");
+    if (!std::isfinite(celsius))
+        return QStringLiteral("\u2013") + scale;
+    const double value = imperial ? celsius * 9 / 5 + 32 : celsius;
+    return number(roundedHalfAway(value)) + scale;
+}
+
+}  // namespace
+
+NumberStyle numberStyle(const PreferencesStore& prefs) {
+    return {prefs.useSystemNumberFormat(), prefs.unitSystem()};
+}
+
+int currencyMinorUnits(const QString& currencyCode) {
+    const QString code = currencyCode.toUpper();
+    if (code == QLatin1String("JPY") || code == QLatin1String("KRW"))
+        return 0;
+    for (const char* three : {"BHD", "KWD", "JOD", "OMR", "TND"}) {
+        if (code == QLatin1String(three))
+            return 3;
+    }
+    return 2;
+}
+
+QString count(qint64 n, const NumberStyle& style) {
+    if (const auto short_ = compact(double(n)))
+        return *short_;
+    return formattingLocale(style).toString(n);
+}
+
+QString money(qint64 minorUnits, const QString& currencyCode, const NumberStyle& style) {
+    const QString code = currencyCode.toUpper();
+    const QLocale locale = formattingLocale(style);
+    const QString symbol = currencySymbol(code, locale);
+    const int digits = currencyMinorUnits(code);
+    const quint64 scale = digits == 0 ? 1 : digits == 3 ? 1000 : 100;
+    if (const auto short_ = compact(double(minorUnits) / double(scale)))
+        return symbol + *short_;
+
+    const bool negative = minorUnits < 0;
+    const quint64 magnitude = negative ? 0 - quint64(minorUnits) : quint64(minorUnits);
+    QString amount = locale.toString(qulonglong(magnitude / scale));
+    if (const quint64 fraction = magnitude % scale; fraction != 0) {
+        QString fractionDigits = QString::number(fraction).rightJustified(digits, u'0');
+        if (locale.zeroDigit() != QLatin1String("0")) {
+            for (QChar& c : fractionDigits)
+                c = locale.toString(c.digitValue()).front();
+        }
+        amount += locale.decimalPoint() + fractionDigits;
+    }
+    return placeCurrency(amount, negative, symbol, locale);
+}
+
+QString duration(double seconds) {
+    const qint64 s = truncated(nonNegative(seconds));
+    const qint64 h = s / 3600;
+    const qint64 m = (s % 3600) / 60;
+    if (s < 60)
+        return number(s) + QLatin1Char('s');
+    if (s < 3600)
+        return number(m) + QLatin1Char('m');
+    if (s % 3600 < 60)
+        return number(h) + QLatin1Char('h');
+    return number(h) + QStringLiteral("h ") + number(m) + QLatin1Char('m');
+}
+
+QString shortDuration(int minutes) {
+    if (minutes <= 59)
+        return number(minutes) + QLatin1Char('m');
+    if (minutes % 60 != 0)
+        return number(minutes / 60) + QStringLiteral("h ") + number(minutes % 60) +
+               QLatin1Char('m');
+    return number(minutes / 60) + QLatin1Char('h');
+}
+
+QString clockTime(const QDateTime& date) {
+    if (!date.isValid())
+        return QStringLiteral("\u2013");
+    const QTime time = date.toLocalTime().time();
+    const int hour = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
+    return QStringLiteral("%1:%2 %3")
+        .arg(hour)
+        .arg(time.minute(), 2, 10, QLatin1Char('0'))
+        .arg(time.hour() < 12 ? QStringLiteral("am") : QStringLiteral("pm"));
+}
+
+QString distance(double metres, const NumberStyle& style) {
+    const double m = nonNegative(metres);
+    if (style.units == UnitSystem::metric) {
+        if (m >= 1000)
+            return QString::asprintf("%.1fkm", m / 1000);
+        return number(truncated(m)) + QLatin1Char('m');
+    }
+    const double feet = m * 3.28084;
+    if (feet < 5280)
+        return number(truncated(feet)) + QStringLiteral("ft");
+    return QString::asprintf("%.1fmi", feet / 5280);
+}
+
+QString kilometers(double km, const NumberStyle& style) {
+    const double value = std::isfinite(km) ? km : 0.0;
+    const bool metric = style.units == UnitSystem::metric;
+    const qint64 shown = roundedHalfAway(metric ? value : value * 0.621371);
+    return QLocale().toString(shown) + (metric ? QStringLiteral(" km") : QStringLiteral(" mi"));
+}
+
+QString byteCount(qint64 bytes, ByteCountStyle style) {
+    const QLocale locale;
+    if (bytes <= 0)
+        return QStringLiteral("Zero KB");
+    struct Unit {
+        const char* name;
+        int decimals;
+    };
+    const bool binary = style == ByteCountStyle::binaryKBtoGB;
+    if (!binary && bytes == 1)
+        return QStringLiteral("1 byte");
+    if (!binary && bytes < 1000)
+        return locale.toString(bytes) + QStringLiteral(" bytes");
+    static constexpr std::array<Unit, 6> units{
+        {{"KB", 0}, {"MB", 1}, {"GB", 2}, {"TB", 2}, {"PB", 2}, {"EB", 2}}};
+    const double base = binary ? 1024.0 : 1000.0;
+    const std::size_t lastUnit = binary ? 2 : units.size() - 1;
+    double value = double(bytes) / base;
+    std::size_t unit = 0;
+    auto roundedAt = [&](double v) {
+        const double scale = std::pow(10.0, units[unit].decimals);
+        return std::round(v * scale) / scale;
+    };
+    while (unit < lastUnit && roundedAt(value) >= 1000) {
+        value /= base;
+        ++unit;
+    }
+    const QString digits = locale.toString(value, 'f', units[unit].decimals);
+    return trimmedFraction(digits, locale) + QLatin1Char(' ') + QLatin1String(units[unit].name);
+}
+
+QString topAppHeadline(const std::optional<AppUsage>& top) {
+    if (!top || !(top->seconds > 60))
+        return QStringLiteral("Your day is just beginning");
+    return QStringLiteral("You've lived in ") + top->name + QStringLiteral(" today") + middleDot +
+           duration(top->seconds);
+}
+
+QString typing(double kpm, double averageKpm) {
+    if (!(kpm > 5))
+        return QStringLiteral("Hands resting");
+    if (!(averageKpm > 5))
+        return QStringLiteral("Typing ") + number(roundedHalfAway(kpm)) +
+               QStringLiteral(" a minute");
+    const double d = (kpm - averageKpm) / averageKpm;
+    const QString percent = number(truncated(std::fabs(d) * 100));
+    if (d > 0.12)
+        return QStringLiteral("Typing ") + percent + QStringLiteral("% faster than your usual");
+    if (d < -0.12)
+        return QStringLiteral("Typing ") + percent +
+               QStringLiteral("% slower than your usual \u00B7 easing off");
+    return QStringLiteral("Typing at your steady pace");
+}
+
+QString switches(int appSwitches) {
+    const int n = std::max(appSwitches, 0);
+    QString ending;
+    if (n < 40)
+        ending = QStringLiteral("deep and undistracted");
+    else if (n < 120)
+        ending = QStringLiteral("an even rhythm");
+    else if (n < 250)
+        ending = QStringLiteral("a busy, mixed day");
+    else
+        ending = QStringLiteral("a fragmented day");
+    return number(n) + QStringLiteral(" app switches") + middleDot + ending;
+}
+
+QString active(const ActivitySummary& summary, double averageActiveSeconds) {
+    const double a = summary.activeSeconds;
+    if (!(a > 60))
+        return QStringLiteral("Just getting started");
+    const QString lead = QStringLiteral("Active ") + duration(a);
+    if (averageActiveSeconds > 600 && std::isfinite(averageActiveSeconds)) {
+        const double d = (a - averageActiveSeconds) / averageActiveSeconds;
+        if (d > 0.15)
+            return lead + middleDot + QStringLiteral("more than usual");
+        if (d < -0.15)
+            return lead + middleDot + QStringLiteral("a lighter day");
+    }
+    return lead + QStringLiteral(" of ") + duration(summary.machineOnSeconds) +
+           QStringLiteral(" on");
+}
+
+QString battery(const BatteryInfo& info) {
+    const QString pct = number(info.percentage);
+    const auto minutes = info.minutesRemaining;
+    if (!info.isPresent)
+        return QStringLiteral("Plugged in");
+    if (info.isCharging) {
+        if (minutes && *minutes > 0)
+            return QStringLiteral("Charging \u00B7 ") + pct + QStringLiteral("%, full in ") +
+                   duration(double(*minutes) * 60);
+        return QStringLiteral("Charging \u00B7 ") + pct + QLatin1Char('%');
+    }
+    if (info.isPluggedIn)
+        return QStringLiteral("Plugged in \u00B7 ") + pct + QLatin1Char('%');
+    if (minutes && *minutes >= 1)
+        return pct + QStringLiteral("% \u00B7 about ") + duration(double(*minutes) * 60) +
+               QStringLiteral(" left");
+    return pct + QStringLiteral("% battery");
+}
+
+QString cpu(const SystemLoad& load) {
+    const int p = int(std::clamp<qint64>(roundedHalfAway(load.cpuUsage * 100), 0, 100));
+    QString mood;
+    if (p < 20)
+        mood = QStringLiteral("cool");
+    else if (p < 60)
+        mood = QStringLiteral("steady");
+    else
+        mood = QStringLiteral("busy");
+    return QString::asprintf("%2d", p) + QStringLiteral("% CPU") + middleDot + mood;
+}
+
+QString memory(const SystemLoad& load) {
+    const qint64 p = std::clamp<qint64>(roundedHalfAway(load.memoryPressure * 100), 0, 100);
+    return number(p) + QStringLiteral("% memory in use");
+}
+
+QString disk(const DiskInfo& info) {
+    if (info.totalBytes < 1)
+        return QStringLiteral("\u2013");
+    return byteCount(info.freeBytes) + QStringLiteral(" free of ") + byteCount(info.totalBytes);
+}
+
+QString uptime(double seconds) {
+    const qint64 s = truncated(nonNegative(seconds));
+    if (s >= 86400)
+        return QStringLiteral("Awake for ") + number(s / 86400) + QStringLiteral("d ") +
+               number((s % 86400) / 3600) + QLatin1Char('h');
+    return QStringLiteral("Awake for ") + duration(double(s));
+}
+
+QString weather(const std::optional<WeatherInfo>& info, const QString& condition,
+                const NumberStyle& style) {
+    if (!info)
+        return QStringLiteral("Weather will appear with location");
+    QString text = temperature(info->temperatureC, style.units);
+    if (info->locationName && !info->locationName->isEmpty())
+        text += QStringLiteral(" in ") + *info->locationName;
+    return text + middleDot + condition.toLower();
+}
+
+QString nextMeeting(const CalendarSummary& calendar) {
+    if (!calendar.nextEventStart) {
+        return calendar.eventsToday < 1 ? QStringLiteral("Nothing on your calendar")
+                                        : QStringLiteral("No more meetings today");
+    }
+    const QString at = clockTime(*calendar.nextEventStart);
+    if (const auto minutes = calendar.minutesUntilNext) {
+        if (*minutes < 1)
+            return QStringLiteral("A meeting is starting now");
+        if (*minutes <= 59)
+            return QStringLiteral("Next up in ") + number(*minutes) + QStringLiteral("m, at ") + at;
+    }
+    if (calendar.nextEventTitle)
+        return QStringLiteral("Next: ") + *calendar.nextEventTitle + QStringLiteral(" at ") + at;
+    return QStringLiteral("Next meeting at ") + at;
+}
+
+QString desktopHeadline(const DesktopSummary& desktop) {
+    const int s = desktop.count(DesktopCategory::screenshots);
+    const int n = desktop.totalItems;
+    if (!desktop.available)
+        return QStringLiteral("Desktop tidiness needs file access");
+    if (s >= 20) {
+        const QString size =
+            desktop.screenshotBytes >= 1
+                ? QStringLiteral(" (") + byteCount(desktop.screenshotBytes) + QLatin1Char(')')
+                : QString();
+        return number(s) + QStringLiteral(" screenshots on your Desktop") + size + middleDot +
+               QStringLiteral("maybe time to clear a few");
+    }
+    if (n >= 40)
+        return number(n) + QStringLiteral(" items on your Desktop \u00B7 it's getting crowded");
+    if (n == 0)
+        return QStringLiteral("A clear Desktop \u00B7 nicely done");
+    if (s >= 8)
+        return number(s) + QStringLiteral(" screenshots collecting on your Desktop");
+    return number(n) + QStringLiteral(" items on your Desktop \u00B7 tidy enough");
+}
+
+QString greeting(const QDateTime& date) {
+    const int hour = date.toLocalTime().time().hour();
+    if (hour >= 5 && hour <= 11)
+        return QStringLiteral("Good morning");
+    if (hour >= 12 && hour <= 16)
+        return QStringLiteral("Good afternoon");
+    if (hour >= 17 && hour <= 21)
+        return QStringLiteral("Good evening");
+    return QStringLiteral("Still up");
+}
+
+}  // namespace tesk::framing
