@@ -56,6 +56,12 @@ bool X11InputTap::start(InputMonitor& monitor) {
                                                       QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
                          [this] { readEvents(); });
+        pace_.setSingleShot(true);
+        pace_.setInterval(kPaceMs);
+        QObject::connect(&pace_, &QTimer::timeout, notifier_.get(), [this] {
+            notifier_->setEnabled(true);
+            readEvents();
+        });
     }
     monitor_ = &monitor;
     return true;
@@ -93,6 +99,7 @@ bool X11InputTap::connectToDisplay() {
 }
 
 void X11InputTap::disconnect() {
+    pace_.stop();
     notifier_.reset();
     if (connection_)
         xcb_disconnect(connection_);
@@ -106,6 +113,7 @@ void X11InputTap::readEvents() {
         return;
     // Waiting for nothing: take every queued event and a pointer answer that
     // has come, until neither is left; reading one can queue the other.
+    bool readAny = false;
     for (bool progressed = true; progressed;) {
         progressed = false;
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
@@ -115,11 +123,19 @@ void X11InputTap::readEvents() {
         }
         if (pointerQueryInFlight_ && readPointerReply())
             progressed = true;
+        readAny = readAny || progressed;
     }
     // One question covers every motion read in this pass.
     if (motionSinceQuery_ && !pointerQueryInFlight_)
         askPointer();
+    // While input flows, the events wait in the socket for one display frame
+    // instead of waking the main thread for each one; they are only counted.
+    if (readAny && !pace_.isActive()) {
+        notifier_->setEnabled(false);
+        pace_.start();
+    }
     if (xcb_connection_has_error(connection_)) {
+        pace_.stop();
         notifier_->setEnabled(false);
         if (!toldLost_) {
             toldLost_ = true;

@@ -3,6 +3,7 @@
 #include "monitors/InputMonitor.h"
 
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 #include <memory>
 
@@ -54,6 +55,8 @@ private:
     std::uint32_t root_ = 0;
     std::uint8_t inputOpcode_ = 0;
     std::unique_ptr<QSocketNotifier> notifier_;
+    static constexpr int kPaceMs = 16;
+    QTimer pace_;
     InputMonitor* monitor_ = nullptr;
     bool pointerQueryInFlight_ = false;
     unsigned int pointerQuerySequence_ = 0;
