@@ -1,0 +1,143 @@
+// links: tesk_wallpaper
+// Drawing the wallpaper with every local widget on: one full frame at
+// 1920x1080 and at 3840x2160 (1920x1080 points at scale 2), and the repaint
+// when only the minute changes (only the clock's area is drawn again), and a
+// tick that changes nothing visible.
+
+#include "app/AppState.h"
+#include "platform/DefaultsStore.h"
+#include "platform/NotificationBus.h"
+#include "settings/PreferencesStore.h"
+#include "wallpaper/WallpaperRenderer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace tesk;
+
+QDateTime at(int hour, int minute) {
+    return QDateTime(QDate(2026, 3, 11), QTime(hour, minute));
+}
+
+struct Day {
+    QTemporaryDir dir;
+    DefaultsStore defaults{dir.filePath(QStringLiteral("defaults.json"))};
+    NotificationBus bus;
+    PreferencesStore prefs{defaults, bus, UnitSystem::metric};
+    AppState state{at(10, 15)};
+    WeatherDescriber describe = [](int, bool) {
+        return WeatherCondition{QStringLiteral("Partly cloudy"), QStringLiteral("cloud.sun.fill")};
+    };
+
+    Day() {
+        for (const WidgetKind kind : renderOrder())
+            prefs.set(kind, WidgetPlacement::always);
+        std::vector<AppUsage> apps;
+        for (int i = 0; i < 50; ++i)
+            apps.push_back({QString::number(i), QStringLiteral("Application %1").arg(i),
+                            10000.0 - i * 150, std::nullopt});
+        state.setRankedApps(apps);
+        state.setCurrentAppName(QStringLiteral("Application 0"));
+        state.setRhythm({46, 12000, 800, 312.5, 40});
+        ActivitySummary activity;
+        activity.activeSeconds = 5 * 3600;
+        activity.machineOnSeconds = 6 * 3600;
+        activity.appSwitches = 142;
+        state.setActivity(activity);
+        state.setLoad({0.23, 8'000'000'000, 16'000'000'000, 0.5});
+        state.setDisk({120'000'000'000, 500'000'000'000});
+        state.setNetwork({2000, 1'572'864, QStringLiteral("Home")});
+        state.setUptimeSeconds(200000);
+        state.setWeather(WeatherInfo{21.4, 20.0, 2, true, QStringLiteral("Lisbon"), {}});
+        state.setCalendar({at(11, 30), QStringLiteral("Design review"), 3, 75});
+        DesktopSummary desktop;
+        desktop.available = true;
+        desktop.totalItems = 14;
+        desktop.counts = {3, 4, 5, 0, 0, 2, 0};
+        state.setDesktop(desktop);
+        state.setQuote(QuoteInfo{QStringLiteral("The best way to predict the future is to invent "
+                                                "it."),
+                                 QStringLiteral("Alan Kay")});
+        state.setReminders({2, 1, {QStringLiteral("Send the invoice")}, at(9, 0)});
+        state.setDeviceBatteries({{QStringLiteral("AirPods Pro"), 64}});
+        state.setAirQuality(AirQualityInfo{42, {}});
+        state.setOnThisDay(OnThisDayInfo{QStringLiteral("1969"),
+                                         QStringLiteral("The first test flight of the Concorde.")});
+        state.setIss(ISSInfo{QStringLiteral("the South Atlantic"), 4200, 418});
+        prefs.setCountdowns(
+            {{QUuid::createUuid(), QStringLiteral("Trip"),
+              QDateTime(QDate(2026, 4, 2), QTime(9, 0)), CountdownRecurrence::none}});
+    }
+
+    WallpaperSources sources() const { return {state, prefs, {}, 4 * 3600, describe}; }
+};
+
+void BM_FullFrame(benchmark::State& s) {
+    Day day;
+    const qreal scale = static_cast<qreal>(s.range(0));
+    for (auto _ : s) {
+        QImage image = renderWallpaper(day.sources(), QSize(1920, 1080), scale);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    s.SetLabel(scale == 1 ? "1920x1080" : "3840x2160 at scale 2");
+}
+BENCHMARK(BM_FullFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_MinuteChange(benchmark::State& s) {
+    Day day;
+    const qreal scale = static_cast<qreal>(s.range(0));
+    WallpaperScene scene;
+    QImage image(QSize(1920, 1080) * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    {
+        QPainter painter(&image);
+        scene.paint(painter, scene.update(day.sources(), QSizeF(1920, 1080)));
+    }
+    int minute = 15;
+    qint64 repaintedPixels = 0;
+    for (auto _ : s) {
+        minute = minute == 15 ? 16 : 15;
+        day.state.setNow(at(10, minute));
+        const QRegion dirty = scene.update(day.sources(), QSizeF(1920, 1080));
+        QPainter painter(&image);
+        scene.paint(painter, dirty);
+        for (const QRect& r : dirty)
+            repaintedPixels += qint64(r.width()) * r.height();
+    }
+    s.counters["repainted_points"] = benchmark::Counter(static_cast<double>(repaintedPixels),
+                                                        benchmark::Counter::kAvgIterations);
+    s.SetLabel(scale == 1 ? "1920x1080" : "3840x2160 at scale 2");
+}
+BENCHMARK(BM_MinuteChange)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// A tick that changes nothing on the wallpaper: every widget is rebuilt and
+// compared, nothing is repainted.
+void BM_UnchangedTick(benchmark::State& s) {
+    Day day;
+    WallpaperScene scene;
+    scene.update(day.sources(), QSizeF(1920, 1080));
+    for (auto _ : s) {
+        const QRegion dirty = scene.update(day.sources(), QSizeF(1920, 1080));
+        benchmark::DoNotOptimize(dirty.isEmpty());
+    }
+}
+BENCHMARK(BM_UnchangedTick)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

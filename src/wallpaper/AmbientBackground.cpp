@@ -1,0 +1,72 @@
+#include "wallpaper/AmbientBackground.h"
+
+#include "wallpaper/Icons.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+#include <cmath>
+
+namespace tesk {
+
+void paintAmbientBackground(QPainter& painter, const QSizeF& size, const Palette& palette) {
+    const QRectF all(QPointF(0, 0), size);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+
+    QLinearGradient gradient(0, 0, 0, size.height());
+    gradient.setColorAt(0, palette.top);
+    gradient.setColorAt(1, palette.bottom);
+    painter.fillRect(all, gradient);
+
+    for (const Glow& glow :
+         ambientGlows(size, wallpaperGlowTime, wallpaperGlowEnergy, palette.accent)) {
+        if (!(glow.radius > 0))
+            continue;
+        QColor clear = glow.color;
+        clear.setAlpha(0);
+        QRadialGradient radial(glow.centre, glow.radius);
+        radial.setColorAt(0, glow.color);
+        radial.setColorAt(1, clear);
+        painter.setBrush(radial);
+        painter.drawEllipse(glow.centre, glow.radius, glow.radius);
+    }
+
+    QColor veil(Qt::black);
+    veil.setAlphaF(static_cast<float>(ambientVeilOpacity));
+    painter.fillRect(all, veil);
+    painter.restore();
+}
+
+void AmbientBackground::paint(QPainter& painter, const QRegion& area, const QSizeF& size,
+                              const Palette& palette) {
+    const qreal scale = deviceScale(painter);
+    if (image_.isNull() || size_ != size || !(palette_ == palette) || scale_ != scale) {
+        const QSize pixels(std::max(1, static_cast<int>(std::ceil(size.width() * scale))),
+                           std::max(1, static_cast<int>(std::ceil(size.height() * scale))));
+        image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        image_.fill(Qt::transparent);
+        {
+            QPainter canvas(&image_);
+            canvas.scale(scale, scale);
+            paintAmbientBackground(canvas, size, palette);
+        }
+        size_ = size;
+        palette_ = palette;
+        scale_ = scale;
+    }
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& rect : area) {
+        const QRectF target = QRectF(rect).intersected(QRectF(QPointF(0, 0), size));
+        if (target.isEmpty())
+            continue;
+        const QRectF source(target.x() * scale, target.y() * scale, target.width() * scale,
+                            target.height() * scale);
+        painter.drawImage(target, image_, source);
+    }
+    painter.restore();
+}
+
+}  // namespace tesk

@@ -1,0 +1,420 @@
+#include "wallpaper/Blocks.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+namespace tesk {
+
+namespace {
+
+// One pass of a box blur of `radius` along the rows (or, with `step` the
+// row length, the columns) of an alpha plane.
+void boxBlur(std::vector<int>& alpha, std::vector<int>& scratch, int lines, int length,
+             int lineStride, int step, int radius) {
+    const int window = 2 * radius + 1;
+    for (int line = 0; line < lines; ++line) {
+        int* const first = alpha.data() + static_cast<std::ptrdiff_t>(line) * lineStride;
+        for (int i = 0; i < length; ++i)
+            scratch[static_cast<std::size_t>(i)] = first[static_cast<std::ptrdiff_t>(i) * step];
+        int sum = 0;
+        for (int i = 0; i <= radius && i < length; ++i)
+            sum += scratch[static_cast<std::size_t>(i)];
+        for (int i = 0; i < length; ++i) {
+            first[static_cast<std::ptrdiff_t>(i) * step] = sum / window;
+            const int out = i - radius;
+            const int in = i + radius + 1;
+            if (out >= 0)
+                sum -= scratch[static_cast<std::size_t>(out)];
+            if (in < length)
+                sum += scratch[static_cast<std::size_t>(in)];
+        }
+    }
+}
+
+// A Gaussian-like blur of the alpha of `image` (three box passes each way);
+// the colour is left to the caller.
+void blurAlpha(QImage& image, int radius) {
+    const int width = image.width();
+    const int height = image.height();
+    std::vector<int> alpha(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < width; ++x)
+            alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                  static_cast<std::size_t>(x)] = qAlpha(line[x]);
+    }
+    std::vector<int> scratch(static_cast<std::size_t>(std::max(width, height)));
+    for (int pass = 0; pass < 3; ++pass) {
+        boxBlur(alpha, scratch, height, width, width, 1, radius);
+        boxBlur(alpha, scratch, width, height, 1, width, radius);
+    }
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int a = alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                static_cast<std::size_t>(x)];
+            line[x] = qRgba(0, 0, 0, a);
+        }
+    }
+}
+
+}  // namespace
+
+QColor withOpacity(const QColor& color, qreal opacity) {
+    QColor result = color;
+    result.setAlphaF(static_cast<float>(std::clamp<qreal>(color.alphaF() * opacity, 0, 1)));
+    return result;
+}
+
+std::unique_ptr<TextView> roundedText(const QString& text, int size, FontWeight weight,
+                                      const QColor& color, TextView::Options options) {
+    return std::make_unique<TextView>(text, TextStyle{roundedFont(size, weight), color}, options);
+}
+
+// Columns.
+
+ColumnView::ColumnView(Views children, Options options)
+    : children_(std::move(children)), options_(options) {}
+
+ProposedWidth ColumnView::childProposal(ProposedWidth width) const {
+    if (options_.fixedWidth)
+        return options_.fixedWidth;
+    if (width)
+        return std::min(*width, options_.maxWidth);
+    if (std::isfinite(options_.maxWidth))
+        return options_.maxWidth;
+    return std::nullopt;
+}
+
+QSizeF ColumnView::naturalSize(ProposedWidth width) const {
+    const ProposedWidth proposal = childProposal(width);
+    qreal widest = 0;
+    qreal height = 0;
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+        const QSizeF size = children_[i]->measure(proposal);
+        widest = std::max(widest, size.width());
+        height += size.height() + (i > 0 ? options_.spacing : 0);
+    }
+    return {options_.fixedWidth.value_or(widest), height};
+}
+
+void ColumnView::layout(const QSizeF& size) {
+    const ProposedWidth proposal = childProposal(size.width());
+    qreal y = 0;
+    for (const ViewPtr& child : children_) {
+        const QSizeF childSize = child->measure(proposal);
+        child->place(QRectF(QPointF(0, y), childSize));
+        y += childSize.height() + options_.spacing;
+    }
+    overflow_ = overflowOfChildren(children_, size);
+}
+
+void ColumnView::paint(QPainter& painter) const {
+    for (const ViewPtr& child : children_)
+        paintChild(painter, *child);
+}
+
+void ColumnView::addKey(ContentKey& key) const {
+    key.add("column").add(options_.spacing).add(options_.fixedWidth.value_or(-1));
+    key.add(std::isfinite(options_.maxWidth) ? options_.maxWidth : -1.0);
+    for (const ViewPtr& child : children_)
+        child->addKey(key);
+}
+
+// Rows.
+
+RowView::RowView(Views children, Options options)
+    : children_(std::move(children)), options_(std::move(options)) {}
+
+RowView::RowView(Views children, qreal spacing)
+    : RowView(std::move(children), Options{spacing, Alignment::center, -1, 0, {}}) {}
+
+qreal RowView::fixedWidth() const {
+    qreal width = 0;
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+        if (static_cast<int>(i) != options_.flexibleIndex)
+            width += children_[i]->measure(std::nullopt).width();
+        if (i > 0)
+            width += options_.spacing;
+    }
+    return width;
+}
+
+ProposedWidth RowView::flexibleProposal(ProposedWidth width) const {
+    if (!width)
+        return std::nullopt;
+    return std::max<qreal>(*width - fixedWidth(), 0);
+}
+
+qreal RowView::offsetOf(std::size_t index) const {
+    return index < options_.topOffsets.size() ? options_.topOffsets[index] : 0;
+}
+
+QSizeF RowView::naturalSize(ProposedWidth width) const {
+    qreal totalWidth = fixedWidth();
+    qreal height = options_.minHeight;
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+        const bool flexible = static_cast<int>(i) == options_.flexibleIndex;
+        const QSizeF size =
+            children_[i]->measure(flexible ? flexibleProposal(width) : std::nullopt);
+        if (flexible)
+            totalWidth += size.width();
+        height = std::max(height, size.height() + offsetOf(i));
+    }
+    return {totalWidth, height};
+}
+
+void RowView::layout(const QSizeF& size) {
+    const ProposedWidth flexibleWidth = flexibleProposal(size.width());
+    qreal x = 0;
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+        const bool flexible = static_cast<int>(i) == options_.flexibleIndex;
+        QSizeF childSize = children_[i]->measure(flexible ? flexibleWidth : std::nullopt);
+        if (flexible && flexibleWidth)
+            childSize.setWidth(std::min(childSize.width(), *flexibleWidth));
+        const qreal y = options_.alignment == Alignment::center
+                            ? (size.height() - childSize.height()) / 2
+                            : offsetOf(i);
+        children_[i]->place(QRectF(QPointF(x, y), childSize));
+        x += childSize.width() + options_.spacing;
+    }
+    overflow_ = overflowOfChildren(children_, size);
+}
+
+void RowView::paint(QPainter& painter) const {
+    for (const ViewPtr& child : children_)
+        paintChild(painter, *child);
+}
+
+void RowView::addKey(ContentKey& key) const {
+    key.add("row").add(options_.spacing).add(static_cast<int>(options_.alignment));
+    key.add(options_.flexibleIndex).add(options_.minHeight);
+    for (const qreal offset : options_.topOffsets)
+        key.add(offset);
+    for (const ViewPtr& child : children_)
+        child->addKey(key);
+}
+
+// Bars.
+
+BarView::BarView(qreal width, qreal height, qreal fraction, const Palette& palette)
+    : width_(sanitizedLength(width)),
+      height_(sanitizedLength(height)),
+      fraction_(std::isfinite(fraction) ? std::clamp<qreal>(fraction, 0, 1) : 0),
+      track_(withOpacity(palette.text, 0.08)),
+      accent_(palette.accent) {}
+
+QSizeF BarView::naturalSize(ProposedWidth) const {
+    return {width_, height_};
+}
+
+qreal BarView::fillWidth() const {
+    return std::min(std::max(fraction_ * width_, 6.0), width_);
+}
+
+void BarView::paint(QPainter& painter) const {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const qreal radius = height_ / 2;
+    painter.setBrush(track_);
+    painter.drawRoundedRect(QRectF(0, 0, width_, height_), radius, radius);
+    const qreal fill = fillWidth();
+    QLinearGradient gradient(0, 0, fill, 0);
+    gradient.setColorAt(0, accent_);
+    gradient.setColorAt(1, withOpacity(accent_, 0.55));
+    painter.setBrush(gradient);
+    painter.drawRoundedRect(QRectF(0, 0, fill, height_), radius, radius);
+    painter.restore();
+}
+
+void BarView::addKey(ContentKey& key) const {
+    // A bar only looks different once its end moves by a visible fraction of a point.
+    key.add("bar").add(width_).add(height_).add(std::round(fillWidth() * 8) / 8);
+    key.add(track_).add(accent_);
+}
+
+// Shadowed text.
+
+ShadowedTextView::ShadowedTextView(std::unique_ptr<TextView> text, Shadow shadow)
+    : text_(std::move(text)), shadow_(shadow) {}
+
+QSizeF ShadowedTextView::naturalSize(ProposedWidth width) const {
+    return text_->measure(width);
+}
+
+void ShadowedTextView::layout(const QSizeF& size) {
+    text_->place(QRectF(QPointF(0, 0), size));
+    shadowImage_ = QImage();
+}
+
+QMarginsF ShadowedTextView::overflow() const {
+    const QMarginsF inner = text_->overflow();
+    const qreal r = shadow_.radius;
+    return {std::max(inner.left(), r), std::max<qreal>(inner.top(), r - shadow_.offsetY),
+            std::max(inner.right(), r), std::max<qreal>(inner.bottom(), r + shadow_.offsetY)};
+}
+
+void ShadowedTextView::paint(QPainter& painter) const {
+    const qreal scale = deviceScale(painter);
+    const qreal r = shadow_.radius;
+    const QRectF area = QRectF(QPointF(0, 0), frame().size()).marginsAdded(QMarginsF(r, r, r, r));
+    if (shadowImage_.isNull() || shadowScale_ != scale) {
+        const QSize pixels(static_cast<int>(std::ceil(area.width() * scale)),
+                           static_cast<int>(std::ceil(area.height() * scale)));
+        QImage image(pixels.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter mask(&image);
+            mask.setRenderHint(QPainter::TextAntialiasing);
+            mask.scale(scale, scale);
+            mask.translate(r, r);
+            text_->paint(mask);
+        }
+        // Three box passes of a third of the radius each approach a Gaussian
+        // that ends at the radius.
+        const int passRadius = std::max(1, static_cast<int>(std::round(r * scale / 3)));
+        blurAlpha(image, passRadius);
+        {
+            QPainter tint(&image);
+            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            tint.fillRect(image.rect(), shadow_.color);
+        }
+        shadowImage_ = image;
+        shadowScale_ = scale;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(area.translated(0, shadow_.offsetY), shadowImage_);
+    painter.restore();
+    text_->paint(painter);
+}
+
+void ShadowedTextView::addKey(ContentKey& key) const {
+    key.add("shadow").add(shadow_.color).add(shadow_.radius).add(shadow_.offsetY);
+    text_->addKey(key);
+}
+
+// Calm line.
+
+namespace {
+Views calmLineParts(const QString& text, const QString& symbol, const BlockStyle& style) {
+    Views parts;
+    parts.push_back(std::make_unique<IconView>(style.icons, symbol, 15,
+                                               withOpacity(style.palette.accent, 0.9), 22));
+    parts.push_back(roundedText(text, 17, FontWeight::light, withOpacity(style.palette.text, 0.85),
+                                TextView::Options::oneLine(widgetMaxWidth - 32)));
+    return parts;
+}
+}  // namespace
+
+CalmLineView::CalmLineView(const QString& text, const QString& symbol, const BlockStyle& style)
+    : row_(calmLineParts(text, symbol, style), {10, RowView::Alignment::center, 1, 24, {}}) {}
+
+QSizeF CalmLineView::naturalSize(ProposedWidth width) const {
+    return row_.measure(width);
+}
+
+void CalmLineView::layout(const QSizeF& size) {
+    row_.place(QRectF(QPointF(0, 0), size));
+    overflow_ = row_.overflow();
+}
+
+void CalmLineView::paint(QPainter& painter) const {
+    row_.paint(painter);
+}
+
+void CalmLineView::addKey(ContentKey& key) const {
+    key.add("calm");
+    row_.addKey(key);
+}
+
+// Metric chip.
+
+namespace {
+constexpr qreal chipHeight = 38;
+constexpr qreal chipPaddingX = 12;
+constexpr qreal chipGap = 8;
+}  // namespace
+
+MetricChipView::MetricChipView(const QString& icon, const QString& text, const BlockStyle& style)
+    : icon_(style.icons, icon, 13, withOpacity(style.palette.text, 0.55), 0, IconWeight::regular),
+      text_(text,
+            TextStyle{roundedFont(13, FontWeight::light), withOpacity(style.palette.text, 0.82)},
+            TextView::Options::oneLine(widgetMaxWidth)),
+      fill_(style.palette.cardFill) {}
+
+QSizeF MetricChipView::naturalSize(ProposedWidth width) const {
+    if (width)
+        return {*width, chipHeight};
+    const qreal content =
+        icon_.measure(std::nullopt).width() + chipGap + text_.measure(std::nullopt).width();
+    return {content + 2 * chipPaddingX, chipHeight};
+}
+
+void MetricChipView::layout(const QSizeF& size) {
+    const QSizeF iconSize = icon_.measure(std::nullopt);
+    icon_.place(QRectF(QPointF(chipPaddingX, (size.height() - iconSize.height()) / 2), iconSize));
+    const qreal textX = chipPaddingX + iconSize.width() + chipGap;
+    const qreal room = std::max<qreal>(size.width() - textX - chipPaddingX, 0);
+    const QSizeF textSize = text_.measure(room);
+    text_.place(QRectF(QPointF(textX, (size.height() - textSize.height()) / 2), textSize));
+}
+
+void MetricChipView::paint(QPainter& painter) const {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill_);
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), frame().size()), 12, 12);
+    painter.restore();
+    paintChild(painter, icon_);
+    paintChild(painter, text_);
+}
+
+void MetricChipView::addKey(ContentKey& key) const {
+    key.add("chip").add(fill_);
+    icon_.addKey(key);
+    text_.addKey(key);
+}
+
+// Shared blocks.
+
+ViewPtr sectionLabel(const QString& title, const Palette& palette) {
+    QFont font = roundedFont(11, FontWeight::semibold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+    return std::make_unique<TextView>(title.toUpper(),
+                                      TextStyle{font, withOpacity(palette.text, 0.45)},
+                                      TextView::Options::oneLine(widgetMaxWidth));
+}
+
+ViewPtr calmLine(const QString& text, const QString& symbol, const BlockStyle& style) {
+    return std::make_unique<CalmLineView>(text, symbol, style);
+}
+
+ViewPtr chipGrid(const std::vector<Chip>& chips, const BlockStyle& style) {
+    Views cells;
+    cells.reserve(chips.size());
+    for (const Chip& chip : chips)
+        cells.push_back(std::make_unique<MetricChipView>(chip.icon, chip.text, style));
+    return std::make_unique<FlowView>(
+        FixedColumnFlow{
+            .columns = 2, .spacing = 10, .fixedColumnWidth = 240, .maxColumnWidth = 260},
+        std::move(cells));
+}
+
+ViewPtr sectionWidget(const QString& title, ViewPtr body, const Palette& palette, qreal spacing,
+                      std::optional<qreal> fixedWidth) {
+    Views parts;
+    parts.push_back(sectionLabel(title, palette));
+    parts.push_back(std::move(body));
+    return std::make_unique<ColumnView>(
+        std::move(parts),
+        ColumnView::Options{
+            .spacing = spacing, .fixedWidth = fixedWidth, .maxWidth = widgetMaxWidth});
+}
+
+}  // namespace tesk

@@ -1,0 +1,167 @@
+#include "wallpaper/TextView.h"
+
+#include "wallpaper/WallpaperFonts.h"
+
+#include <QPainter>
+#include <QTextLayout>
+#include <algorithm>
+
+namespace tesk {
+
+namespace {
+
+// Room left for rounding when text laid out at a width is laid out again at
+// the width it reported.
+constexpr qreal widthTolerance = 0.01;
+
+// The longest texts kept: far more than fits in any widget.
+constexpr qsizetype oneLineLimit = 1000;
+constexpr qsizetype wrappedLimit = 6000;
+
+}  // namespace
+
+QString displayableText(const QString& text, qsizetype maxLength, bool keepLineBreaks) {
+    QString result = text.left(std::max<qsizetype>(maxLength, 0));
+    if (!result.isEmpty() && result.size() < text.size() && result.back().isHighSurrogate())
+        result.chop(1);
+    // Embedding, override and isolate marks would let a name turn the rest of
+    // its sentence around; the text's own letters still set its direction.
+    result.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+    });
+    for (QChar& c : result) {
+        const bool lineBreak =
+            c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+        if (lineBreak && keepLineBreaks)
+            c = QChar::LineSeparator;
+        else if (lineBreak || c.category() == QChar::Other_Control)
+            c = u' ';
+    }
+    return result;
+}
+
+TextView::TextView(QString text, TextStyle style)
+    : TextView(std::move(text), std::move(style), {}) {}
+
+TextView::TextView(QString text, TextStyle style, Options options)
+    : text_(displayableText(text, options.maxLines == 1 ? oneLineLimit : wrappedLimit,
+                            options.maxLines != 1)),
+      style_{fontForText(style.font, text_), style.color},
+      options_(options),
+      metrics_(style_.font) {
+    if (options_.maxLines < 0)
+        options_.maxLines = 0;
+    options_.maxWidth = sanitizedLength(options_.maxWidth);
+    if (options_.fixedWidth)
+        options_.fixedWidth = sanitizedLength(*options_.fixedWidth);
+}
+
+qreal TextView::widthFor(ProposedWidth width) const {
+    if (options_.fixedWidth)
+        return *options_.fixedWidth;
+    return width ? std::min(*width, options_.maxWidth) : options_.maxWidth;
+}
+
+qreal TextView::heightFor(int lineCount) const {
+    const int lines = std::max(lineCount, 1);
+    return metrics_.height() + (lines - 1) * metrics_.lineSpacing();
+}
+
+const TextView::Broken& TextView::broken(qreal wrapWidth) const {
+    for (const Broken& b : broken_) {
+        if (b.wrapWidth == wrapWidth)
+            return b;
+    }
+    if (broken_.size() >= 4)
+        broken_.erase(broken_.begin());
+    Broken b{wrapWidth, {}, 0};
+    b.lines = breakLines(wrapWidth, &b.widest);
+    broken_.push_back(std::move(b));
+    return broken_.back();
+}
+
+QStringList TextView::breakLines(qreal width, qreal* widest) const {
+    *widest = 0;
+    QStringList lines;
+    if (text_.isEmpty())
+        return lines;
+    QTextLayout layout(text_, style_.font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(std::max<qreal>(width, 1));
+        if (options_.maxLines > 0 && lines.size() == options_.maxLines - 1) {
+            QString rest = text_.mid(line.textStart());
+            rest.replace(QChar::LineSeparator, u' ');
+            lines << metrics_.elidedText(rest.trimmed(), Qt::ElideRight, width + widthTolerance);
+            *widest = std::max(*widest, metrics_.horizontalAdvance(lines.back()));
+            break;
+        }
+        QString piece = text_.mid(line.textStart(), line.textLength());
+        piece.replace(QChar::LineSeparator, u' ');
+        lines << piece.trimmed();
+        *widest = std::max(*widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QSizeF TextView::naturalSize(ProposedWidth width) const {
+    const qreal available = widthFor(width);
+    if (options_.maxLines == 1) {
+        // Shaped only when asked: a rebuilt view that turns out unchanged is dropped unmeasured.
+        if (!idealWidth_)
+            idealWidth_ = metrics_.horizontalAdvance(text_);
+        const qreal w = options_.fixedWidth ? available : std::min(*idealWidth_, available);
+        return {w, heightFor(1)};
+    }
+    const Broken& b = broken(available);
+    const qreal w = options_.fixedWidth ? available : std::min(b.widest, available);
+    return {w, heightFor(static_cast<int>(b.lines.size()))};
+}
+
+void TextView::layout(const QSizeF& size) {
+    if (options_.maxLines == 1) {
+        lines_ = {metrics_.elidedText(text_, Qt::ElideRight, size.width() + widthTolerance)};
+        return;
+    }
+    // Reuse the breaks measured at the narrowest wrap width whose lines fit
+    // the placed width, so the drawn lines are the measured ones.
+    const Broken* best = nullptr;
+    for (const Broken& b : broken_) {
+        if (b.widest <= size.width() + widthTolerance && b.wrapWidth >= size.width() &&
+            (!best || b.wrapWidth < best->wrapWidth))
+            best = &b;
+    }
+    lines_ = best ? best->lines : broken(size.width()).lines;
+}
+
+void TextView::paint(QPainter& painter) const {
+    painter.setFont(style_.font);
+    painter.setPen(style_.color);
+    qreal baseline = metrics_.ascent();
+    for (const QString& line : lines_) {
+        painter.drawText(QPointF(0, baseline), line);
+        baseline += metrics_.lineSpacing();
+    }
+}
+
+QMarginsF TextView::overflow() const {
+    // Side bearings, and the slant of italics, may put ink a little past the advance.
+    const qreal size = style_.font.pixelSize();
+    const qreal side = size * (style_.font.italic() ? 0.3 : 0.1);
+    return {side, 0, side, 0};
+}
+
+void TextView::addKey(ContentKey& key) const {
+    key.add("text").add(text_).add(style_.font.toString()).add(style_.color);
+    key.add(options_.maxLines).add(options_.maxWidth).add(options_.fixedWidth.value_or(-1));
+}
+
+}  // namespace tesk

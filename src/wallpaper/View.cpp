@@ -1,0 +1,74 @@
+#include "wallpaper/View.h"
+
+#include <QPainter>
+#include <cmath>
+#include <cstring>
+
+namespace tesk {
+
+ContentKey& ContentKey::add(QStringView text) {
+    const auto length = static_cast<qint64>(text.size());
+    bytes_.append(reinterpret_cast<const char*>(&length), sizeof length);
+    bytes_.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    return *this;
+}
+
+ContentKey& ContentKey::add(const char* tag) {
+    bytes_.append(tag, static_cast<qsizetype>(std::strlen(tag)) + 1);
+    return *this;
+}
+
+ContentKey& ContentKey::add(double number) {
+    bytes_.append(reinterpret_cast<const char*>(&number), sizeof number);
+    return *this;
+}
+
+ContentKey& ContentKey::add(int number) {
+    bytes_.append(reinterpret_cast<const char*>(&number), sizeof number);
+    return *this;
+}
+
+ContentKey& ContentKey::add(const QColor& color) {
+    return add(static_cast<int>(color.rgba()));
+}
+
+qreal sanitizedLength(qreal value) {
+    return std::isfinite(value) && value > 0 ? value : 0;
+}
+
+QSizeF View::measure(ProposedWidth width) const {
+    if (width)
+        width = sanitizedLength(*width);
+    for (const Measured& m : measured_) {
+        if (m.width == width)
+            return m.size;
+    }
+    const QSizeF raw = naturalSize(width);
+    const QSizeF size(sanitizedLength(raw.width()), sanitizedLength(raw.height()));
+    // Parents ask with no proposal and with one or two widths; keep the last few.
+    if (measured_.size() >= 4)
+        measured_.erase(measured_.begin());
+    measured_.push_back({width, size});
+    return size;
+}
+
+void View::place(const QRectF& frame) {
+    frame_ = QRectF(frame.topLeft(),
+                    QSizeF(sanitizedLength(frame.width()), sanitizedLength(frame.height())));
+    layout(frame_.size());
+}
+
+ContentKey View::contentKey() const {
+    ContentKey key;
+    addKey(key);
+    return key;
+}
+
+void View::paintChild(QPainter& painter, const View& child) {
+    painter.save();
+    painter.translate(child.frame().topLeft());
+    child.paint(painter);
+    painter.restore();
+}
+
+}  // namespace tesk

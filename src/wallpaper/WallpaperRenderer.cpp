@@ -1,0 +1,38 @@
+#include "wallpaper/WallpaperRenderer.h"
+
+#include <QImageWriter>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace tesk {
+
+QImage renderWallpaper(const WallpaperSources& sources, const QSize& logicalSize, qreal scale,
+                       IntegrationViews* integrations) {
+    const qreal dpr = std::isfinite(scale) ? std::clamp<qreal>(scale, 0.25, 8) : 1;
+    const int maxPoints = static_cast<int>(maxRenderPixels / dpr);
+    const QSize points(std::clamp(logicalSize.width(), 1, maxPoints),
+                       std::clamp(logicalSize.height(), 1, maxPoints));
+    QImage image(static_cast<int>(std::ceil(points.width() * dpr)),
+                 static_cast<int>(std::ceil(points.height() * dpr)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+
+    WallpaperScene scene(integrations);
+    const QRegion everything = scene.update(sources, QSizeF(points));
+    QPainter painter(&image);
+    scene.paint(painter, everything);
+    return image;
+}
+
+bool saveWallpaperPng(const QImage& image, const QString& path, QString* error) {
+    QImageWriter writer(path, "png");
+    if (writer.write(image))
+        return true;
+    if (error)
+        *error = writer.errorString();
+    return false;
+}
+
+}  // namespace tesk

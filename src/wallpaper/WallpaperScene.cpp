@@ -1,0 +1,225 @@
+#include "wallpaper/WallpaperScene.h"
+
+#include "app/AppState.h"
+#include "settings/PreferencesStore.h"
+#include "wallpaper/LayoutEngines.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace tesk {
+
+namespace {
+
+constexpr qreal smallScale = 0.85;
+constexpr qreal largeScale = 1.3;
+const QString clockIdentity = QStringLiteral("clock");
+
+QRect outward(const QRectF& rect) {
+    return rect.toAlignedRect();
+}
+
+}  // namespace
+
+QString FlowRow::identity() const {
+    if (widget)
+        return rawValue(*widget);
+    QStringList names;
+    for (const WidgetKind kind : cards)
+        names << rawValue(kind);
+    return names.join(u'+');
+}
+
+std::vector<FlowRow> flowRows(const std::vector<WidgetKind>& kinds) {
+    std::vector<FlowRow> rows;
+    std::vector<WidgetKind> pending;
+    const auto closeRun = [&] {
+        if (!pending.empty())
+            rows.push_back({std::nullopt, std::move(pending)});
+        pending.clear();
+    };
+    for (const WidgetKind kind : kinds) {
+        if (isCardKind(kind)) {
+            pending.push_back(kind);
+            continue;
+        }
+        closeRun();
+        rows.push_back({kind, {}});
+    }
+    closeRun();
+    return rows;
+}
+
+WallpaperScene::WallpaperScene(IntegrationViews* integrations) : integrations_(integrations) {}
+
+WallpaperScene::~WallpaperScene() = default;
+
+ViewPtr WallpaperScene::sizedWidget(WidgetKind kind, const WidgetContext& context) const {
+    ViewPtr view = localWidget(kind, context);
+    if (!view && integrations_)
+        view = integrations_->widget(kind, context);
+    if (!view)
+        return nullptr;
+    switch (context.prefs.size(kind)) {
+        case WidgetSizeOption::small:
+            return std::make_unique<ScaleView>(WidgetScaleLayout{smallScale, 440}, std::move(view));
+        case WidgetSizeOption::large:
+            return std::make_unique<ScaleView>(WidgetScaleLayout{largeScale, 440}, std::move(view));
+        case WidgetSizeOption::medium:
+            break;
+    }
+    return view;
+}
+
+std::vector<WallpaperScene::Slot> WallpaperScene::buildSlots(const WallpaperSources& sources,
+                                                             const WidgetContext& context) {
+    std::vector<WidgetKind> kinds =
+        orderedKinds(sources.state, sources.prefs, sources.integrations);
+    const auto clock = std::find(kinds.begin(), kinds.end(), WidgetKind::clock);
+    const bool hasClock = clock != kinds.end();
+    if (hasClock)
+        kinds.erase(clock);
+
+    std::vector<Slot> built;
+    const auto add = [&](QString identity, ViewPtr view) {
+        if (!view)
+            return;
+        ContentKey key = view->contentKey();
+        // An unchanged widget keeps its view, with its measured sizes and text layouts.
+        for (Slot& old : slots_) {
+            if (old.view && old.identity == identity && old.key == key) {
+                view = std::move(old.view);
+                break;
+            }
+        }
+        built.push_back({std::move(identity), std::move(view), std::move(key)});
+    };
+    for (const FlowRow& row : flowRows(kinds)) {
+        if (row.widget) {
+            add(row.identity(), sizedWidget(*row.widget, context));
+            continue;
+        }
+        Views cards = integrations_ ? integrations_->cards(row.cards, context) : Views();
+        if (!cards.empty()) {
+            add(row.identity(), std::make_unique<FlowView>(FixedColumnFlow{.columns = 2,
+                                                                           .spacing = 12,
+                                                                           .fixedColumnWidth = 240,
+                                                                           .maxColumnWidth = 260},
+                                                           std::move(cards)));
+        }
+    }
+    if (hasClock)
+        add(clockIdentity, sizedWidget(WidgetKind::clock, context));
+    return built;
+}
+
+void WallpaperScene::arrange(bool anchorsClock) {
+    std::vector<QSizeF> sizes;
+    sizes.reserve(slots_.size());
+    for (const Slot& slot : slots_)
+        sizes.push_back(slot.view->measure(std::nullopt));
+    const WallpaperStackLayout stack{.maxHeight = std::max<qreal>(contentArea_.height(), 1),
+                                     .rowSpacing = 24,
+                                     .columnSpacing = 56,
+                                     .anchorsLast = anchorsClock};
+    const Arrangement arranged = stack.arrange(sizes);
+    placed_.clear();
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        const QRectF frame = arranged.frames[i].translated(contentArea_.topLeft());
+        slots_[i].view->place(frame);
+        placed_.push_back(
+            {slots_[i].identity, frame, frame.marginsAdded(slots_[i].view->overflow())});
+    }
+}
+
+QRegion WallpaperScene::changedArea(const std::vector<PlacedWidget>& before,
+                                    const std::vector<ContentKey>& keysBefore) const {
+    QRegion changed;
+    for (std::size_t i = 0; i < placed_.size(); ++i) {
+        const PlacedWidget& now = placed_[i];
+        const auto old = std::find_if(before.begin(), before.end(), [&](const PlacedWidget& p) {
+            return p.identity == now.identity;
+        });
+        if (old == before.end()) {
+            changed += outward(now.paintBounds);
+            continue;
+        }
+        const std::size_t oldIndex = static_cast<std::size_t>(old - before.begin());
+        if (old->frame != now.frame || !(keysBefore[oldIndex] == slots_[i].key)) {
+            changed += outward(old->paintBounds);
+            changed += outward(now.paintBounds);
+        }
+    }
+    for (const PlacedWidget& old : before) {
+        const bool kept = std::any_of(placed_.begin(), placed_.end(), [&](const PlacedWidget& p) {
+            return p.identity == old.identity;
+        });
+        if (!kept)
+            changed += outward(old.paintBounds);
+    }
+    return changed;
+}
+
+QRegion WallpaperScene::update(const WallpaperSources& sources, const QSizeF& windowSize) {
+    const QSizeF size(sanitizedLength(windowSize.width()), sanitizedLength(windowSize.height()));
+    const Palette palette = Palette::resolve(sources.prefs, sources.state);
+    const bool drawsBackground = sources.prefs.backgroundMode() != BackgroundMode::transparent;
+    const bool everything = !built_ || size != windowSize_ || !(palette == palette_) ||
+                            drawsBackground != drawsBackground_;
+
+    const std::vector<PlacedWidget> before = placed_;
+    std::vector<ContentKey> keysBefore;
+    for (const Slot& slot : slots_)
+        keysBefore.push_back(slot.key);
+
+    palette_ = palette;
+    drawsBackground_ = drawsBackground;
+    windowSize_ = size;
+    const EdgeInsets& insets = sources.state.dockInsets();
+    const qreal left = sanitizedLength(insets.leading) + contentMarginX;
+    const qreal top = sanitizedLength(insets.top) + contentMarginY;
+    const qreal right = sanitizedLength(insets.trailing) + contentMarginX;
+    const qreal bottom = sanitizedLength(insets.bottom) + contentMarginY;
+    contentArea_ = QRectF(left, top, std::max<qreal>(size.width() - left - right, 0),
+                          std::max<qreal>(size.height() - top - bottom, 1));
+
+    const WidgetContext context{sources.state,
+                                sources.prefs,
+                                palette_,
+                                icons_,
+                                framing::numberStyle(sources.prefs),
+                                sources.averageActiveSeconds,
+                                sources.describeWeather};
+    slots_ = buildSlots(sources, context);
+    arrange(!slots_.empty() && slots_.back().identity == clockIdentity);
+    built_ = true;
+
+    if (everything)
+        return QRegion(outward(QRectF(QPointF(0, 0), size)));
+    return changedArea(before, keysBefore);
+}
+
+void WallpaperScene::paint(QPainter& painter, const QRegion& area) {
+    const QRegion visible = area & QRegion(outward(QRectF(QPointF(0, 0), windowSize_)));
+    if (visible.isEmpty())
+        return;
+    painter.save();
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
+    if (drawsBackground_)
+        background_.paint(painter, visible, windowSize_, palette_);
+    painter.setClipRegion(visible);
+    const QRect bounds = visible.boundingRect();
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        if (!outward(placed_[i].paintBounds).intersects(bounds))
+            continue;
+        painter.save();
+        painter.translate(placed_[i].frame.topLeft());
+        slots_[i].view->paint(painter);
+        painter.restore();
+    }
+    painter.restore();
+}
+
+}  // namespace tesk

@@ -1,0 +1,44 @@
+#pragma once
+
+// The widgets of the user's own day and machine, built from the snapshot.
+// Widgets are rebuilt on every change and compared by content, so building
+// one is cheap: it only makes texts, no layout.
+
+#include "wallpaper/Blocks.h"
+#include "wallpaper/StatFraming.h"
+#include "wallpaper/WidgetKind.h"
+
+#include <functional>
+
+namespace tesk {
+
+class AppState;
+class PreferencesStore;
+
+// The label and symbol name of a weather code, by day or night ("Rain",
+// "cloud.rain.fill").
+struct WeatherCondition {
+    QString label;
+    QString symbol;
+};
+using WeatherDescriber = std::function<WeatherCondition(int code, bool isDay)>;
+
+// Everything a widget is drawn from.
+struct WidgetContext {
+    const AppState& state;
+    const PreferencesStore& prefs;
+    const Palette& palette;
+    IconLibrary& icons;
+    framing::NumberStyle numbers;
+    // The usual active seconds of a day over the last 14 days; 0 when unknown.
+    double averageActiveSeconds = 0;
+    const WeatherDescriber& describeWeather;
+
+    BlockStyle style() const { return {palette, icons}; }
+};
+
+// The view of a local widget, or nothing: for the kinds that integrations
+// draw, and for a widget with nothing to show.
+ViewPtr localWidget(WidgetKind kind, const WidgetContext& context);
+
+}  // namespace tesk

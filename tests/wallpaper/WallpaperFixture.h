@@ -1,0 +1,100 @@
+#pragma once
+
+// A real snapshot and real preferences (in a temporary folder) filled with a
+// full day, with every local widget switched on.
+
+#include "app/AppState.h"
+#include "platform/DefaultsStore.h"
+#include "platform/NotificationBus.h"
+#include "settings/PreferencesStore.h"
+#include "support/TempDir.h"
+#include "wallpaper/WallpaperScene.h"
+
+#include <QLocale>
+
+namespace tesk::test {
+
+inline WeatherCondition describeForTests(int code, bool isDay) {
+    if (code == 61)
+        return {QStringLiteral("Rain"), QStringLiteral("cloud.rain.fill")};
+    return {QStringLiteral("Partly cloudy"),
+            isDay ? QStringLiteral("cloud.sun.fill") : QStringLiteral("cloud.moon.fill")};
+}
+
+inline QDateTime localTime(int year, int month, int day, int hour, int minute) {
+    return QDateTime(QDate(year, month, day), QTime(hour, minute));
+}
+
+struct WallpaperFixture {
+    TempDir dir;
+    DefaultsStore defaults{dir.file(QStringLiteral("defaults.json"))};
+    NotificationBus bus;
+    PreferencesStore prefs{defaults, bus, UnitSystem::metric};
+    AppState state{localTime(2026, 3, 11, 10, 15)};
+    WeatherDescriber describe = describeForTests;
+
+    WallpaperFixture() {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        for (const WidgetKind kind : renderOrder())
+            prefs.set(kind, WidgetPlacement::always);
+        fillDay();
+    }
+    ~WallpaperFixture() { QLocale::setDefault(QLocale::system()); }
+
+    WallpaperSources sources() const {
+        return {state, prefs, IntegrationFacts{}, 4.5 * 3600, describe};
+    }
+
+    void fillDay() {
+        state.setRankedApps({{"org.editor", "Code Editor", 3 * 3600 + 1200, std::nullopt},
+                             {"org.browser", "Browser", 2 * 3600, std::nullopt},
+                             {"org.chat", "Chat", 1900, std::nullopt},
+                             {"org.terminal", "Terminal", 900, std::nullopt},
+                             {"org.mail", "Mail", 300, std::nullopt},
+                             {"org.music", "Music", 120, std::nullopt}});
+        state.setCurrentAppName(QStringLiteral("Code Editor"));
+        state.setRhythm({46, 12000, 800, 312.5, 40});
+        ActivitySummary activity;
+        activity.activeSeconds = 5 * 3600 + 300;
+        activity.machineOnSeconds = 6 * 3600;
+        activity.appSwitches = 142;
+        state.setActivity(activity);
+        state.setBattery({82, false, false, 195, std::nullopt, std::nullopt, true});
+        state.setLoad({0.23, 8'000'000'000, 16'000'000'000, 0.5});
+        state.setDisk({120'000'000'000, 500'000'000'000});
+        state.setNetwork({2000, 1'572'864, QStringLiteral("Home")});
+        state.setUptimeSeconds(2 * 86400 + 3 * 3600);
+        state.setWeather(WeatherInfo{21.4, 20.0, 2, true, QStringLiteral("Lisbon"), {}});
+        state.setSolar({localTime(2026, 3, 11, 6, 50), localTime(2026, 3, 11, 18, 40), 0.5});
+        state.setCalendar({localTime(2026, 3, 11, 11, 30), QStringLiteral("Design review"), 3, 75});
+        DesktopSummary desktop;
+        desktop.available = true;
+        desktop.totalItems = 14;
+        desktop.counts = {3, 4, 5, 0, 0, 2, 0};
+        state.setDesktop(desktop);
+        state.setQuote(QuoteInfo{QStringLiteral("The best way to predict the future is to "
+                                                "invent it."),
+                                 QStringLiteral("Alan Kay")});
+        RemindersSummary reminders;
+        reminders.dueToday = 2;
+        reminders.overdue = 1;
+        reminders.topTitles = {QStringLiteral("Send the invoice"), QStringLiteral("Call the bank")};
+        reminders.updated = state.now();
+        state.setReminders(reminders);
+        state.setDeviceBatteries(
+            {{QStringLiteral("AirPods Pro"), 64}, {QStringLiteral("Magic Trackpad"), 38}});
+        state.setAirQuality(AirQualityInfo{42, {}});
+        state.setOnThisDay(OnThisDayInfo{
+            QStringLiteral("1969"),
+            QStringLiteral("The first test flight of the Concorde supersonic airliner takes off "
+                           "from Toulouse.")});
+        state.setIss(ISSInfo{QStringLiteral("the South Atlantic"), 4200, 418});
+        CountdownEvent trip;
+        trip.id = QUuid::createUuid();
+        trip.title = QStringLiteral("Lisbon trip");
+        trip.date = localTime(2026, 4, 2, 9, 0);
+        prefs.setCountdowns({trip});
+    }
+};
+
+}  // namespace tesk::test

@@ -1,0 +1,554 @@
+#include "WallpaperFixture.h"
+
+#include "wallpaper/AmbientBackground.h"
+#include "wallpaper/WallpaperRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGlyphRun>
+#include <QPainter>
+#include <QTextLayout>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace tesk {
+namespace {
+
+using test::localTime;
+using test::WallpaperFixture;
+
+const double nan = std::numeric_limits<double>::quiet_NaN();
+const double inf = std::numeric_limits<double>::infinity();
+
+QRect devicePixels(const QRectF& points, qreal scale) {
+    return QRectF(points.x() * scale, points.y() * scale, points.width() * scale,
+                  points.height() * scale)
+        .toAlignedRect();
+}
+
+// The smallest rectangle holding every pixel whose alpha is above `threshold`.
+QRect inkBounds(const QImage& image, int threshold = 8) {
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) > threshold)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
+}
+
+int differingPixels(const QImage& a, const QImage& b, const QRect& area) {
+    int count = 0;
+    const QRect clipped = area & a.rect();
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+        for (int x = clipped.left(); x <= clipped.right(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                    std::abs(qBlue(p) - qBlue(q)) >
+                24)
+                ++count;
+        }
+    }
+    return count;
+}
+
+void saveArtifact(const QImage& image, const QString& name) {
+    const QString folder = qEnvironmentVariable("TESK_WALLPAPER_ARTIFACTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QString error;
+    EXPECT_TRUE(saveWallpaperPng(image, folder + u'/' + name + QStringLiteral(".png"), &error))
+        << error.toStdString();
+}
+
+void expectNoOverlap(const std::vector<PlacedWidget>& placed, const std::string& label) {
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const QRectF& a = placed[i].frame;
+        EXPECT_TRUE(std::isfinite(a.x()) && std::isfinite(a.y()) && std::isfinite(a.width()) &&
+                    std::isfinite(a.height()))
+            << label << " " << placed[i].identity.toStdString();
+        for (std::size_t j = i + 1; j < placed.size(); ++j) {
+            EXPECT_FALSE(a.intersects(placed[j].frame))
+                << label << ": " << placed[i].identity.toStdString() << " overlaps "
+                << placed[j].identity.toStdString();
+        }
+    }
+}
+
+std::vector<QString> identities(const WallpaperScene& scene) {
+    std::vector<QString> names;
+    for (const PlacedWidget& p : scene.placedWidgets())
+        names.push_back(p.identity);
+    return names;
+}
+
+const PlacedWidget& placedNamed(const WallpaperScene& scene, const QString& identity) {
+    for (const PlacedWidget& p : scene.placedWidgets()) {
+        if (p.identity == identity)
+            return p;
+    }
+    ADD_FAILURE() << "no widget " << identity.toStdString();
+    static const PlacedWidget none;
+    return none;
+}
+
+TEST(WallpaperRender, EveryWidgetDrawsInsideItsFrame) {
+    WallpaperFixture f;
+    const QImage image = renderWallpaper(f.sources(), QSize(1920, 1080), 1);
+    ASSERT_EQ(image.size(), QSize(1920, 1080));
+
+    WallpaperScene scene;
+    scene.update(f.sources(), QSizeF(1920, 1080));
+    QImage background(image.size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&background);
+        paintAmbientBackground(painter, QSizeF(1920, 1080), scene.palette());
+    }
+    // All local widgets are on, all in view, and each leaves ink in its frame.
+    EXPECT_EQ(identities(scene).size(), 18u);
+    for (const PlacedWidget& p : scene.placedWidgets()) {
+        EXPECT_TRUE(QRectF(0, 0, 1920, 1080).contains(p.frame)) << p.identity.toStdString();
+        const int area = static_cast<int>(p.frame.width() * p.frame.height());
+        EXPECT_GT(differingPixels(image, background, p.frame.toAlignedRect()), area / 100)
+            << p.identity.toStdString();
+    }
+    expectNoOverlap(scene.placedWidgets(), "full day");
+    // Outside the widgets only the background shows.
+    QRegion outside(image.rect());
+    for (const PlacedWidget& p : scene.placedWidgets())
+        outside -= p.paintBounds.toAlignedRect();
+    for (const QRect& rect : outside)
+        EXPECT_EQ(differingPixels(image, background, rect), 0);
+}
+
+// Each widget alone on a clear image: no ink outside its frame and the room
+// it declares for shadows, so repainting only that area redraws all of it.
+void expectInkWithinBounds(WallpaperFixture& f, const std::string& label) {
+    IconLibrary icons;
+    const Palette palette = Palette::resolve(f.prefs, f.state);
+    const WidgetContext context{f.state,  f.prefs,   palette, icons, framing::numberStyle(f.prefs),
+                                3600 * 4, f.describe};
+    for (const WidgetKind kind : renderOrder()) {
+        for (const qreal scale : {1.0, 2.0}) {
+            ViewPtr view = localWidget(kind, context);
+            if (!view)
+                continue;
+            const QSizeF size = view->measure(std::nullopt);
+            view->place(QRectF(QPointF(60, 60), size));
+            const QRectF allowed = view->frame().marginsAdded(view->overflow());
+            const QSize canvas(static_cast<int>(allowed.right() + 60),
+                               static_cast<int>(allowed.bottom() + 60));
+            QImage image(canvas * scale, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(scale);
+            image.fill(Qt::transparent);
+            {
+                QPainter painter(&image);
+                painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+                painter.translate(view->frame().topLeft());
+                view->paint(painter);
+            }
+            const QRect ink = inkBounds(image);
+            const std::string what =
+                label + " " + rawValue(kind).toStdString() + " @" + std::to_string(scale);
+            ASSERT_FALSE(ink.isEmpty()) << what << ": nothing drawn";
+            EXPECT_TRUE(devicePixels(allowed, scale).adjusted(-1, -1, 1, 1).contains(ink))
+                << what << ": ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x"
+                << ink.height() << " outside " << allowed.x() << "," << allowed.y() << " "
+                << allowed.width() << "x" << allowed.height();
+            EXPECT_LE(size.width(), widgetMaxWidth) << what;
+        }
+    }
+}
+
+TEST(WallpaperRender, WidgetInkStaysWithinFrames) {
+    WallpaperFixture f;
+    expectInkWithinBounds(f, "full day");
+    // Long texts are cut, not drawn past the frame.
+    f.state.setCurrentAppName(QString(500, u'W'));
+    f.state.setRankedApps({{"x", QString(500, u'g'), 4000, std::nullopt}});
+    f.state.setQuote(QuoteInfo{QString(5000, u'q').replace(7, 1, u' '), QString(300, u'j')});
+    f.state.setIss(ISSInfo{QString(800, u'y'), std::nullopt, 420});
+    expectInkWithinBounds(f, "long texts");
+}
+
+TEST(WallpaperRender, LongOneLineTextsEndInAnEllipsis) {
+    loadWallpaperFonts();
+    TextView line(QString(500, u'a'), TextStyle{roundedFont(17, FontWeight::light), Qt::white});
+    const QSizeF size = line.measure(std::nullopt);
+    EXPECT_LE(size.width(), 520);
+    line.place(QRectF(QPointF(0, 0), size));
+    ASSERT_EQ(line.drawnLines().size(), 1);
+    EXPECT_TRUE(line.drawnLines()[0].endsWith(QChar(0x2026)));
+    EXPECT_LE(
+        QFontMetricsF(roundedFont(17, FontWeight::light)).horizontalAdvance(line.drawnLines()[0]),
+        size.width() + 0.01);
+
+    TextView wrapped(QString(3000, u'b').replace(100, 1, u' ').replace(900, 1, u'\n'),
+                     TextStyle{serifItalicFont(17), Qt::white},
+                     TextView::Options::wrapping(8, 520));
+    const QSizeF wrappedSize = wrapped.measure(std::nullopt);
+    wrapped.place(QRectF(QPointF(0, 0), wrappedSize));
+    EXPECT_EQ(wrapped.drawnLines().size(), 8);
+    EXPECT_TRUE(wrapped.drawnLines().back().endsWith(QChar(0x2026)));
+}
+
+TEST(WallpaperRender, EverySymbolDrawsABundledIcon) {
+    IconLibrary icons;
+    for (const auto& [symbol, file] : iconTable()) {
+        EXPECT_TRUE(QFile::exists(file)) << symbol.toStdString();
+        const QImage image = icons.image(symbol, 30, IconWeight::light, Qt::white);
+        EXPECT_EQ(image.size(), QSize(30, 30));
+        const QRect ink = inkBounds(image, 40);
+        EXPECT_GT(std::max(ink.width(), ink.height()), 16) << symbol.toStdString();
+        EXPECT_GT(std::min(ink.width(), ink.height()), 4) << symbol.toStdString();
+    }
+    EXPECT_FALSE(iconFile(u"no.such.symbol").has_value());
+    EXPECT_FALSE(
+        inkBounds(icons.image("no.such.symbol", 30, IconWeight::light, Qt::white), 40).isEmpty());
+    // The colour is the one asked for.
+    const QImage red = icons.image("wifi", 30, IconWeight::regular, QColor(255, 0, 0));
+    const QRect ink = inkBounds(red, 200);
+    ASSERT_FALSE(ink.isEmpty());
+    const QRgb pixel = red.pixel(ink.center().x(), ink.top());
+    EXPECT_EQ(qGreen(pixel), 0);
+}
+
+TEST(WallpaperRender, LettersTheBundledFontsLackComeFromASystemFont) {
+    loadWallpaperFonts();
+    for (const FontWeight weight : {FontWeight::thin, FontWeight::light, FontWeight::regular}) {
+        for (const QString& text :
+             {QStringLiteral("\u05D0\u05D1\u05D2"), QStringLiteral("\u0416x")}) {
+            const QFont font = fontForText(roundedFont(17, weight), text);
+            QTextLayout layout(text, font);
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            for (const QGlyphRun& run : layout.glyphRuns()) {
+                for (const quint32 glyph : run.glyphIndexes())
+                    EXPECT_NE(glyph, 0u) << text.toStdString() << " weight " << int(weight);
+            }
+        }
+    }
+    // Text the rounded family covers keeps its weight.
+    EXPECT_EQ(fontForText(roundedFont(17, FontWeight::light), "Editor").weight(), QFont::Light);
+}
+
+TEST(WallpaperRender, HiDpiImagesDrawTextAtFullResolution) {
+    WallpaperFixture f;
+    const QImage one = renderWallpaper(f.sources(), QSize(1280, 800), 1);
+    const QImage two = renderWallpaper(f.sources(), QSize(1280, 800), 2);
+    ASSERT_EQ(two.size(), QSize(2560, 1600));
+    EXPECT_EQ(two.devicePixelRatio(), 2);
+    QImage canvas(two.size(), QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(2);
+    EXPECT_EQ(deviceScale(QPainter(&canvas)), 2);  // icons and shadows are drawn at this scale
+
+    WallpaperScene scene;
+    scene.update(f.sources(), QSizeF(1280, 800));
+    const QRect clock = placedNamed(scene, "clock").frame.toAlignedRect();
+    // Text drawn at one pixel per point and scaled up would repeat each pixel
+    // (or blur it): count 2×2 blocks with inner detail, and the sharpest step.
+    int detailed = 0, inked = 0, sharpestTwo = 0, sharpestOne = 0;
+    const QRect clockTwo = devicePixels(clock, 2);
+    for (int y = clockTwo.top(); y + 1 <= clockTwo.bottom(); y += 2) {
+        for (int x = clockTwo.left(); x + 1 <= clockTwo.right(); x += 2) {
+            const int a = qGray(two.pixel(x, y)), b = qGray(two.pixel(x + 1, y)),
+                      c = qGray(two.pixel(x, y + 1)), d = qGray(two.pixel(x + 1, y + 1));
+            const int spread = std::max({a, b, c, d}) - std::min({a, b, c, d});
+            if (std::max({a, b, c, d}) > 120)
+                ++inked;
+            if (spread > 40)
+                ++detailed;
+            sharpestTwo = std::max(sharpestTwo, std::abs(a - b));
+        }
+    }
+    for (int y = clock.top(); y <= clock.bottom(); ++y) {
+        for (int x = clock.left(); x < clock.right(); ++x)
+            sharpestOne = std::max(sharpestOne,
+                                   std::abs(qGray(one.pixel(x, y)) - qGray(one.pixel(x + 1, y))));
+    }
+    ASSERT_GT(inked, 100);
+    EXPECT_GT(detailed, inked / 4);
+    EXPECT_GE(sharpestTwo, sharpestOne * 8 / 10);
+}
+
+struct BadInput {
+    const char* name;
+    std::function<void(WallpaperFixture&)> apply;
+};
+
+const BadInput badInputs[] = {
+    {"nothing known yet",
+     [](WallpaperFixture& f) {
+         f.state.setRankedApps({});
+         f.state.setCurrentAppName(std::nullopt);
+         f.state.setWeather(std::nullopt);
+         f.state.setSolar({});
+         f.state.setQuote(std::nullopt);
+         f.state.setIss(std::nullopt);
+         f.state.setOnThisDay(std::nullopt);
+         f.state.setAirQuality(std::nullopt);
+         f.state.setDeviceBatteries({});
+         f.state.setDesktop({});
+         f.state.setReminders({});
+         f.prefs.setCountdowns({});
+     }},
+    {"very long texts",
+     [](WallpaperFixture& f) {
+         const QString name = QString(500, u'M');
+         f.state.setCurrentAppName(name);
+         f.state.setRankedApps({{"a", name, 7200, std::nullopt}, {"b", name, 3600, std::nullopt}});
+         QString quote;
+         for (int i = 0; i < 1000; ++i)
+             quote += QStringLiteral("word ");
+         f.state.setQuote(QuoteInfo{quote, QString(500, u'A')});
+         f.state.setOnThisDay(OnThisDayInfo{QString(50, u'9'), quote});
+         f.state.setIss(ISSInfo{QString(600, u'P'), 5000, 420});
+         f.state.setWeather(WeatherInfo{20, {}, 1, true, QString(400, u'L'), {}});
+         f.state.setCalendar({f.state.now().addSecs(7200), QString(700, u'T'), 3, std::nullopt});
+         f.state.setNetwork({0, 100, QString(300, u'N')});
+         f.state.setReminders({1, 0, {QString(900, u'R'), QString(20, u'\n')}, f.state.now()});
+         f.state.setDeviceBatteries({{QString(300, u'D'), 50}});
+     }},
+    {"10,000 applications",
+     [](WallpaperFixture& f) {
+         std::vector<AppUsage> apps;
+         for (int i = 0; i < 10000; ++i)
+             apps.push_back({QString::number(i), QStringLiteral("App %1").arg(i), 10000.0 - i, {}});
+         f.state.setRankedApps(std::move(apps));
+     }},
+    {"far dates",
+     [](WallpaperFixture& f) {
+         CountdownEvent far{QUuid::createUuid(), QStringLiteral("Year 9999"),
+                            localTime(9999, 12, 31, 23, 0), CountdownRecurrence::none};
+         CountdownEvent yearly{QUuid::createUuid(), QStringLiteral("Old birthday"),
+                               localTime(1, 6, 1, 9, 0), CountdownRecurrence::yearly};
+         f.prefs.setCountdowns({far, yearly});
+         f.state.setSolar({localTime(9999, 1, 1, 6, 0), localTime(9999, 1, 1, 18, 0), 2});
+         f.state.setCalendar({localTime(9999, 1, 1, 9, 0), QStringLiteral("Far"), 1, 1 << 30});
+     }},
+    {"broken numbers",
+     [](WallpaperFixture& f) {
+         f.state.setRhythm({inf, -5, -1, nan, nan});
+         ActivitySummary activity;
+         activity.activeSeconds = nan;
+         activity.machineOnSeconds = -inf;
+         activity.appSwitches = std::numeric_limits<int>::min();
+         f.state.setActivity(activity);
+         f.state.setBattery({-50, true, true, std::numeric_limits<int>::min(), {}, {}, true});
+         f.state.setLoad({nan, 0, 0, inf});
+         f.state.setDisk({-1, std::numeric_limits<std::int64_t>::max()});
+         f.state.setNetwork({nan, -inf, std::nullopt});
+         f.state.setUptimeSeconds(1e300);
+         f.state.setWeather(WeatherInfo{nan, inf, -9999, false, std::nullopt, {}});
+         f.state.setAirQuality(AirQualityInfo{std::numeric_limits<int>::max(), {}});
+         f.state.setIss(ISSInfo{std::nullopt, nan, -inf});
+         f.state.setDeviceBatteries({{QStringLiteral("Mouse"), -1}, {QString(), 1000}});
+         DesktopSummary desktop;
+         desktop.available = true;
+         desktop.totalItems = std::numeric_limits<int>::max();
+         desktop.counts = {std::numeric_limits<int>::max(), -3, 0, 0, 0, 0, 7};
+         desktop.screenshotBytes = std::numeric_limits<std::int64_t>::min();
+         f.state.setDesktop(desktop);
+         f.state.setRankedApps({{"a", "A", nan, {}}, {"b", "B", -inf, {}}, {"c", "C", 1e308, {}}});
+         f.state.setDockInsets({nan, -40, inf, 1e9});
+     }},
+    {"huge lists",
+     [](WallpaperFixture& f) {
+         std::vector<DeviceBattery> devices;
+         for (int i = 0; i < 1000; ++i)
+             devices.push_back({QStringLiteral("Keyboard %1").arg(i), i % 100});
+         f.state.setDeviceBatteries(devices);
+         RemindersSummary reminders{5, 5, {}, f.state.now()};
+         for (int i = 0; i < 1000; ++i)
+             reminders.topTitles << QStringLiteral("Task %1").arg(i);
+         f.state.setReminders(reminders);
+         std::vector<CountdownEvent> events;
+         for (int i = 0; i < 500; ++i)
+             events.push_back({QUuid::createUuid(), QStringLiteral("Event %1").arg(i),
+                               f.state.now().addDays(i + 1), CountdownRecurrence::monthly});
+         f.prefs.setCountdowns(events);
+     }},
+    {"odd characters",
+     [](WallpaperFixture& f) {
+         f.state.setCurrentAppName(
+             QStringLiteral("\u202Eevil\u0000\ttab\r\nline \U0001F600 \u05D0\u05D1"));
+         f.state.setQuote(QuoteInfo{QStringLiteral("\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n"), QString()});
+         f.state.setRankedApps({{"x", QString(QChar(0xD800)), 100, {}}});
+     }},
+};
+
+TEST(WallpaperRender, BadInputDrawsWithoutOverlap) {
+    for (const BadInput& bad : badInputs) {
+        for (const QSize size : {QSize(1920, 1080), QSize(640, 360), QSize(1, 1)}) {
+            WallpaperFixture f;
+            bad.apply(f);
+            WallpaperScene scene;
+            scene.update(f.sources(), QSizeF(size));
+            const std::string label = std::string(bad.name) + " at " +
+                                      std::to_string(size.width()) + "x" +
+                                      std::to_string(size.height());
+            expectNoOverlap(scene.placedWidgets(), label);
+            for (const PlacedWidget& p : scene.placedWidgets())
+                EXPECT_LE(p.frame.width(), widgetMaxWidth * 1.3 + 1) << label;
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            {
+                QPainter painter(&image);
+                scene.paint(painter, QRegion(image.rect()));
+            }
+            if (size.width() == 1920)
+                saveArtifact(image, QStringLiteral("bad-input-") +
+                                        QString::fromLatin1(bad.name).replace(u' ', u'-'));
+        }
+    }
+}
+
+TEST(WallpaperRender, BadInputWidgetsStayWithinTheirFrames) {
+    for (const BadInput& bad : badInputs) {
+        WallpaperFixture f;
+        bad.apply(f);
+        expectInkWithinBounds(f, bad.name);
+    }
+}
+
+TEST(WallpaperRender, OnlyTheClockChangesWhenOnlyTheMinuteChanges) {
+    WallpaperFixture f;
+    f.state.setSolar({});  // the sun line would count down with the minute
+    WallpaperScene scene;
+    const QRegion first = scene.update(f.sources(), QSizeF(1920, 1080));
+    EXPECT_EQ(first, QRegion(0, 0, 1920, 1080));
+    EXPECT_TRUE(scene.update(f.sources(), QSizeF(1920, 1080)).isEmpty());
+
+    f.state.setNow(localTime(2026, 3, 11, 10, 16));
+    const QRegion minute = scene.update(f.sources(), QSizeF(1920, 1080));
+    const QRect clock = placedNamed(scene, "clock").paintBounds.toAlignedRect();
+    EXPECT_EQ(minute, QRegion(clock));
+    EXPECT_GT(clock.width(), placedNamed(scene, "clock").frame.width());  // with its shadow
+
+    f.state.setLoad({0.91, 8'000'000'000, 16'000'000'000, 0.5});
+    const QRegion cpu = scene.update(f.sources(), QSizeF(1920, 1080));
+    EXPECT_EQ(cpu, QRegion(placedNamed(scene, "machine").paintBounds.toAlignedRect()));
+}
+
+TEST(WallpaperRender, ChangesRepaintWhatMovedAndEverythingWhenTheColoursChange) {
+    WallpaperFixture f;
+    WallpaperScene scene;
+    scene.update(f.sources(), QSizeF(1920, 1080));
+    const QRectF quote = placedNamed(scene, "quote").paintBounds;
+
+    // The quote leaves: its area and the old and new places of every widget
+    // that moved repaint; widgets that stayed do not.
+    const std::vector<PlacedWidget> before = scene.placedWidgets();
+    f.state.setQuote(std::nullopt);
+    const QRegion gone = scene.update(f.sources(), QSizeF(1920, 1080));
+    QRegion expected(quote.toAlignedRect());
+    int moved = 0;
+    for (const PlacedWidget& now : scene.placedWidgets()) {
+        const auto old = std::find_if(before.begin(), before.end(), [&](const PlacedWidget& p) {
+            return p.identity == now.identity;
+        });
+        ASSERT_NE(old, before.end());
+        if (old->frame != now.frame) {
+            ++moved;
+            expected += old->paintBounds.toAlignedRect();
+            expected += now.paintBounds.toAlignedRect();
+        }
+    }
+    EXPECT_GT(moved, 0);
+    EXPECT_EQ(gone, expected);
+    EXPECT_FALSE(gone.intersects(placedNamed(scene, "clock").frame.toAlignedRect()));
+
+    f.prefs.setBackgroundHex(QStringLiteral("#0A1628"));
+    EXPECT_EQ(scene.update(f.sources(), QSizeF(1920, 1080)), QRegion(0, 0, 1920, 1080));
+    EXPECT_EQ(scene.update(f.sources(), QSizeF(1280, 720)), QRegion(0, 0, 1280, 720));
+}
+
+TEST(WallpaperRender, PartialRepaintMatchesAFullRender) {
+    WallpaperFixture f;
+    f.state.setSolar({});
+    WallpaperScene scene;
+    QImage image(QSize(1600, 900) * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    {
+        QPainter painter(&image);
+        scene.paint(painter, scene.update(f.sources(), QSizeF(1600, 900)));
+    }
+    f.state.setNow(localTime(2026, 3, 11, 10, 16));
+    {
+        QPainter painter(&image);
+        scene.paint(painter, scene.update(f.sources(), QSizeF(1600, 900)));
+    }
+    const QImage fresh = renderWallpaper(f.sources(), QSize(1600, 900), 2);
+    EXPECT_EQ(differingPixels(image, fresh, image.rect()), 0);
+}
+
+TEST(WallpaperRender, TransparentModeLeavesTheDesktopVisible) {
+    WallpaperFixture f;
+    f.prefs.setBackgroundMode(BackgroundMode::transparent);
+    const QImage image = renderWallpaper(f.sources(), QSize(1440, 900), 1);
+    EXPECT_TRUE(image.hasAlphaChannel());
+    WallpaperScene scene;
+    scene.update(f.sources(), QSizeF(1440, 900));
+    EXPECT_FALSE(scene.drawsBackground());
+    QRegion outside(image.rect());
+    for (const PlacedWidget& p : scene.placedWidgets())
+        outside -= p.paintBounds.toAlignedRect();
+    for (const QRect& rect : outside)
+        EXPECT_TRUE(inkBounds(image.copy(rect), 0).isEmpty());
+    // Chips are darkened so they read over any desktop picture.
+    const QRectF machine = placedNamed(scene, "machine").frame;
+    const QRgb chip = image.pixel(QPoint(int(machine.left()) + 200, int(machine.bottom()) - 3));
+    EXPECT_NEAR(qAlpha(chip), 0.35 * 255, 3);
+
+    f.prefs.setBackgroundMode(BackgroundMode::solid);
+    const QImage solid = renderWallpaper(f.sources(), QSize(200, 100), 1);
+    EXPECT_EQ(qAlpha(solid.pixel(5, 5)), 255);
+    EXPECT_EQ(qAlpha(solid.pixel(199, 99)), 255);
+}
+
+TEST(WallpaperRender, SampleWallpapers) {
+    struct Sample {
+        const char* name;
+        BackgroundMode mode;
+        QDateTime now;
+        double daylight;
+        const char* hex;
+        qreal scale;
+    };
+    const Sample samples[] = {
+        {"morning", BackgroundMode::automatic, localTime(2026, 3, 11, 8, 5), 0.3, nullptr, 1},
+        {"noon", BackgroundMode::automatic, localTime(2026, 3, 11, 12, 30), 1.0, nullptr, 1},
+        {"night", BackgroundMode::automatic, localTime(2026, 3, 11, 23, 40), 0.0, nullptr, 1},
+        {"chosen-colour", BackgroundMode::solid, localTime(2026, 3, 11, 15, 0), 0, "#1A0F24", 1},
+        {"light-colour", BackgroundMode::solid, localTime(2026, 3, 11, 15, 0), 0, "#E9E4D8", 1},
+        {"transparent", BackgroundMode::transparent, localTime(2026, 3, 11, 15, 0), 0, nullptr, 1},
+        {"hidpi-scale-2", BackgroundMode::automatic, localTime(2026, 3, 11, 17, 45), 0.6, nullptr,
+         2},
+    };
+    for (const Sample& sample : samples) {
+        WallpaperFixture f;
+        f.prefs.setBackgroundMode(sample.mode);
+        if (sample.hex)
+            f.prefs.setBackgroundHex(QString::fromLatin1(sample.hex));
+        f.state.setNow(sample.now);
+        SolarInfo solar = f.state.solar();
+        solar.daylightFraction = sample.daylight;
+        f.state.setSolar(solar);
+        const QImage image = renderWallpaper(f.sources(), QSize(1920, 1080), sample.scale);
+        EXPECT_EQ(image.size(), QSize(1920, 1080) * sample.scale) << sample.name;
+        WallpaperScene scene;
+        scene.update(f.sources(), QSizeF(1920, 1080));
+        expectNoOverlap(scene.placedWidgets(), sample.name);
+        saveArtifact(image, QString::fromLatin1(sample.name));
+    }
+}
+
+}  // namespace
+}  // namespace tesk
