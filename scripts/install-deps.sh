@@ -9,7 +9,7 @@ packages=(
     # libraries
     qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-qpa-plugins libgl-dev
     libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libical-dev libsecret-1-dev
-    libx11-dev libxi-dev libxss-dev libxext-dev libxrandr-dev libx11-xcb-dev libxcb1-dev libxcb-xinput-dev
+    libx11-dev libxi-dev libxss-dev libxext-dev libxrandr-dev libxfixes-dev libx11-xcb-dev libxcb1-dev libxcb-xinput-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     libcpp-httplib-dev python3-dbusmock libglib2.0-bin

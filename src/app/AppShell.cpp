@@ -1,5 +1,6 @@
 #include "app/AppShell.h"
 
+#include "app/RenderCommand.h"
 #include "app/SingleInstance.h"
 #include "app/SnapshotJson.h"
 #include "platform/DesktopIconsManager.h"
@@ -57,6 +58,9 @@ AppShell::AppShell(SingleInstance& instance, QObject* parent)
                  [this] { return runtime_.preferences().petEnabled(); }),
       launchAtLogin_(xdg::autostartFile(), QCoreApplication::applicationFilePath()) {
     connect(&instance, &SingleInstance::reopenRequested, this, &AppShell::reopen);
+    instance.setRenderer([this](const QString& path, int width, int height, double scale) {
+        return renderToFile(runtime_, RenderRequest{path, QSize(width, height), scale});
+    });
     instance.setSnapshotProvider([this] {
         return QString::fromUtf8(
             QJsonDocument(snapshotToJson(runtime_.state())).toJson(QJsonDocument::Compact));

@@ -2,6 +2,7 @@
 
 #include "app/AppShell.h"
 #include "app/CommandLine.h"
+#include "app/RenderCommand.h"
 #include "app/SingleInstance.h"
 #include "app/SnapshotCommand.h"
 #include "app/TerminationSignals.h"
@@ -9,6 +10,7 @@
 #include "platform/Log.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <cstdio>
 
 namespace tesk {
@@ -38,6 +40,13 @@ int runApplication(int argc, char** argv) {
         case CommandLine::Action::error:
             print(stderr, command.output);
             return 2;
+        case CommandLine::Action::render: {
+            if (!checkDisplay(qEnvironmentVariable("DISPLAY"), {}, {}).usable)
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            QGuiApplication app(argc, argv);
+            return runRenderCommand(
+                RenderRequest{command.renderPath, command.renderSize, command.renderScale});
+        }
         case CommandLine::Action::snapshot: {
             QCoreApplication app(argc, argv);
             return runSnapshotCommand(command.json);

@@ -1,5 +1,8 @@
 #include "app/CommandLine.h"
 
+#include <QFileInfo>
+#include <optional>
+
 namespace tesk {
 
 namespace {
@@ -8,6 +11,7 @@ QString helpText() {
     return QStringLiteral(
         "Usage: tesk [OPTION]\n"
         "       tesk snapshot [--json]\n"
+        "       tesk render --out FILE.png [--size WxH] [--scale N]\n"
         "Turns the desktop wallpaper into a calm, live mirror of your day.\n"
         "\n"
         "Tesk runs in the system tray. Starting it while it runs asks the running\n"
@@ -18,6 +22,12 @@ QString helpText() {
         "                   machine vitals, ...); without a running Tesk this\n"
         "                   machine is sampled once\n"
         "    --json         the whole snapshot as JSON, for status bars and scripts\n"
+        "  render           draw the wallpaper of today's snapshot into a PNG file,\n"
+        "                   as the desktop shows it (usable as a desktop picture\n"
+        "                   where Tesk cannot place its own window)\n"
+        "    --out FILE     the PNG file to write\n"
+        "    --size WxH     its size in points (default: the primary screen's)\n"
+        "    --scale N      device pixels per point, 1 to 4 (default 1)\n"
         "\n"
         "Options:\n"
         "  -h, --help       show this help and exit\n"
@@ -30,18 +40,67 @@ QString helpText() {
         "Tesk needs an X11 desktop session (on Wayland it runs through XWayland).\n");
 }
 
+CommandLine answer(CommandLine::Action action, QString output = {}) {
+    CommandLine command;
+    command.action = action;
+    command.output = std::move(output);
+    return command;
+}
+
 CommandLine error(const QString& what) {
-    return {CommandLine::Action::error, QStringLiteral("tesk: %1\nTry 'tesk --help'.\n").arg(what)};
+    return answer(CommandLine::Action::error,
+                  QStringLiteral("tesk: %1\nTry 'tesk --help'.\n").arg(what));
 }
 
 CommandLine parseSnapshot(const QStringList& options) {
-    CommandLine command{CommandLine::Action::snapshot, {}};
+    CommandLine command = answer(CommandLine::Action::snapshot);
     for (const QString& option : options) {
         if (option != QLatin1String("--json")) {
             return error(QStringLiteral("unknown snapshot option '%1'").arg(option));
         }
         command.json = true;
     }
+    return command;
+}
+
+std::optional<QSize> parseSize(const QString& text) {
+    const QStringList parts = text.split(u'x');
+    if (parts.size() != 2)
+        return std::nullopt;
+    bool okWidth = false;
+    bool okHeight = false;
+    const QSize size(parts[0].toInt(&okWidth), parts[1].toInt(&okHeight));
+    if (!okWidth || !okHeight || size.width() < 1 || size.height() < 1 || size.width() > 16384 ||
+        size.height() > 16384)
+        return std::nullopt;
+    return size;
+}
+
+CommandLine parseRender(const QStringList& options) {
+    CommandLine command = answer(CommandLine::Action::render);
+    for (int i = 0; i < options.size(); ++i) {
+        const QString& option = options[i];
+        if (i + 1 >= options.size())
+            return error(QStringLiteral("render option '%1' needs a value").arg(option));
+        const QString& value = options[++i];
+        if (option == QLatin1String("--out")) {
+            command.renderPath = QFileInfo(value).absoluteFilePath();
+        } else if (option == QLatin1String("--size")) {
+            const std::optional<QSize> size = parseSize(value);
+            if (!size)
+                return error(QStringLiteral("'%1' is not a size such as 1920x1080").arg(value));
+            command.renderSize = *size;
+        } else if (option == QLatin1String("--scale")) {
+            bool ok = false;
+            command.renderScale = value.toDouble(&ok);
+            if (!ok || command.renderScale < 1 || command.renderScale > 4)
+                return error(QStringLiteral("the scale must be a number from 1 to 4"));
+        } else {
+            return error(QStringLiteral("unknown render option '%1'").arg(option));
+        }
+    }
+    if (command.renderPath.isEmpty())
+        return error(QStringLiteral("render needs --out FILE.png"));
     return command;
 }
 
@@ -53,13 +112,15 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         return {};
     const QString& first = rest.front();
     if (first == QLatin1String("-h") || first == QLatin1String("--help")) {
-        return {CommandLine::Action::help, helpText()};
+        return answer(CommandLine::Action::help, helpText());
     }
     if (first == QLatin1String("-v") || first == QLatin1String("--version")) {
-        return {CommandLine::Action::version, QStringLiteral("tesk " TESK_VERSION "\n")};
+        return answer(CommandLine::Action::version, QStringLiteral("tesk " TESK_VERSION "\n"));
     }
     if (first == QLatin1String("snapshot"))
         return parseSnapshot(rest.mid(1));
+    if (first == QLatin1String("render"))
+        return parseRender(rest.mid(1));
     return error(QStringLiteral("unknown argument '%1'").arg(first));
 }
 

@@ -34,8 +34,9 @@ public:
     std::optional<FrontmostApp> frontmost() override { return std::nullopt; }
 };
 
-CoordinatorMonitors monitorsOf(PlatformSources& sources, AppUsageMonitor& appUsage,
-                               InputMonitor& input, ActivityMonitor& activity) {
+CoordinatorMonitors monitorsOf(PlatformSources& sources, ContextServices* context,
+                               AppUsageMonitor& appUsage, InputMonitor& input,
+                               ActivityMonitor& activity) {
     CoordinatorMonitors monitors{appUsage, input, activity, *sources.idle};
     monitors.systemLoad = sources.systemLoad.get();
     monitors.network = sources.network.get();
@@ -43,6 +44,7 @@ CoordinatorMonitors monitorsOf(PlatformSources& sources, AppUsageMonitor& appUsa
     monitors.diskUptime = sources.diskUptime.get();
     monitors.deviceBatteries = sources.deviceBatteries.get();
     monitors.desktop = sources.desktop.get();
+    monitors.context = context;
     return monitors;
 }
 
@@ -85,17 +87,19 @@ PlatformSources PlatformSources::forThisMachine(bool x11, double pixelRatio) {
     return sources;
 }
 
-Runtime::Runtime(PlatformSources sources)
+Runtime::Runtime(PlatformSources sources, std::optional<ContextServices::Options> context)
     : defaults_(xdg::defaultsFile()),
       preferences_(defaults_, bus_, unitSystemForLocale(QLocale())),
       usage_(UsageStore::openInFolder(xdg::dataFolder())),
       sources_(completed(std::move(sources))),
+      context_(context ? std::make_unique<ContextServices>(defaults_, clock_, std::move(*context))
+                       : nullptr),
       appUsage_(*sources_.frontmost, clock_),
       activity_(clock_),
       input_(clock_, sources_.inputTap.get()),
       state_(clock_.now()),
       coordinator_(state_, clock_, *usage_, preferences_, bus_,
-                   monitorsOf(sources_, appUsage_, input_, activity_)) {
+                   monitorsOf(sources_, context_.get(), appUsage_, input_, activity_)) {
     sources_.frontmost->setActivationCallback(
         [this](const QString& bundleID) { appUsage_.noteActivation(bundleID); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppState.h"
+#include "app/ContextServices.h"
 #include "app/SamplingCoordinator.h"
 #include "monitors/ActivityMonitor.h"
 #include "monitors/AppUsageMonitor.h"
@@ -13,6 +14,7 @@
 #include "storage/UsageStore.h"
 
 #include <memory>
+#include <optional>
 
 namespace tesk {
 
@@ -40,7 +42,9 @@ struct PlatformSources {
 // the monitors, the snapshot and the coordinator, built in that order.
 class Runtime {
 public:
-    explicit Runtime(PlatformSources sources);
+    // `context` null: no location, weather, daily content, calendar or focus.
+    explicit Runtime(PlatformSources sources,
+                     std::optional<ContextServices::Options> context = ContextServices::Options{});
     ~Runtime();
 
     const Clock& clock() const { return clock_; }
@@ -62,6 +66,7 @@ private:
     PreferencesStore preferences_;
     std::unique_ptr<UsageStore> usage_;
     PlatformSources sources_;
+    std::unique_ptr<ContextServices> context_;
     AppUsageMonitor appUsage_;
     ActivityMonitor activity_;
     InputMonitor input_;

@@ -1,5 +1,7 @@
 #include "app/SamplingCoordinator.h"
 
+#include "app/ContextServices.h"
+#include "context/SolarCalculator.h"
 #include "platform/NotificationBus.h"
 #include "settings/PreferencesStore.h"
 #include "storage/DayKey.h"
@@ -30,6 +32,13 @@ SamplingCoordinator::SamplingCoordinator(AppState& state, const Clock& clock, Us
       monitors_(monitors),
       day_(monitors.activity.day()) {
     restoreDay();
+    if (ContextServices* context = monitors_.context) {
+        context->location.setOnUpdate(
+            [self = QPointer<SamplingCoordinator>(this)](const Coordinate& fix) {
+                if (self)
+                    self->onLocationFix(fix);
+            });
+    }
     connect(&bus, &NotificationBus::posted, this, &SamplingCoordinator::onNotification);
 }
 
@@ -43,6 +52,8 @@ void SamplingCoordinator::start() {
     fastTick();
     mediumTick();
     slowTick();
+    if (monitors_.context)
+        monitors_.context->location.start();
     fetchIntegrations();
 }
 
@@ -78,6 +89,7 @@ void SamplingCoordinator::followDayBoundary() {
     monitors_.activity.startDay(today);
     monitors_.input.startDay(today);
     usualKpm_.reset();
+    usualActiveSeconds_.reset();
     restoreDay();
 }
 
@@ -119,6 +131,12 @@ void SamplingCoordinator::publishRhythm() {
     if (!usualKpm_)
         usualKpm_ = store_.averageKPM(true, usualDays, dayKey(day_));
     state_.setRhythm(liveRhythm());
+}
+
+double SamplingCoordinator::usualActiveSeconds() {
+    if (!usualActiveSeconds_)
+        usualActiveSeconds_ = store_.averageActiveSeconds(usualDays, dayKey(day_));
+    return *usualActiveSeconds_;
 }
 
 void SamplingCoordinator::publishRankedApps() {
@@ -172,13 +190,103 @@ void SamplingCoordinator::slowTick() {
         state_.setDisk(monitors_.diskUptime->sampleDisk());
         state_.setUptimeSeconds(monitors_.diskUptime->sampleUptime());
     }
+    if (monitors_.context) {
+        state_.setFocus(monitors_.context->focus.sample());
+        state_.setCalendar(monitors_.context->calendar.sample());
+    }
     if (monitors_.desktop) {
         if (isEnabled(WidgetKind::desktop))
             monitors_.desktop->sample();
         state_.setDesktop(monitors_.desktop->summary());
     }
+    if (isEnabled(WidgetKind::reminders))
+        sampleReminders();
     if (isEnabled(WidgetKind::devices))
         sampleDeviceBatteries();
+    sampleContext();
+}
+
+// The web side of the slow tick: each request runs off the main thread and
+// its answer is assigned on the main thread.
+void SamplingCoordinator::sampleContext() {
+    ContextServices* context = monitors_.context;
+    if (!context)
+        return;
+    fetchDailyContent();
+    if (!context->location.coordinate()) {
+        context->location.requestFix();
+        return;
+    }
+    maybeFetchWeather();
+    const Coordinate at = *context->location.coordinate();
+    state_.setSolar(SolarCalculator::solar(at, clock_.now()));
+    if (isEnabled(WidgetKind::airQuality)) {
+        context->airQuality.fetch(
+            at, whileAlive<AirQualityInfo>([](SamplingCoordinator& self, auto aqi) {
+                if (aqi)
+                    self.state_.setAirQuality(*aqi);
+            }));
+    }
+}
+
+void SamplingCoordinator::fetchDailyContent() {
+    ContextServices& context = *monitors_.context;
+    if (isEnabled(WidgetKind::onThisDay)) {
+        context.onThisDay.fetch(whileAlive<OnThisDayInfo>([](SamplingCoordinator& self, auto fact) {
+            self.state_.setOnThisDay(std::move(fact));
+        }));
+    }
+    if (isEnabled(WidgetKind::iss)) {
+        context.iss.fetch(context.location.coordinate(),
+                          whileAlive<ISSInfo>([](SamplingCoordinator& self, auto station) {
+                              self.state_.setIss(std::move(station));
+                          }));
+    }
+}
+
+void SamplingCoordinator::maybeFetchWeather() {
+    const auto& coordinate = monitors_.context->location.coordinate();
+    if (!coordinate)
+        return;
+    if (lastWeatherFetch_ && lastWeatherFetch_->secsTo(clock_.now()) < weatherIntervalSeconds &&
+        lastWeatherFetch_->secsTo(clock_.now()) >= 0)
+        return;
+    fetchWeather(*coordinate, false);
+}
+
+// The time is taken before the request, so a failing one is not repeated
+// before the interval either.
+void SamplingCoordinator::fetchWeather(const Coordinate& at, bool force) {
+    lastWeatherFetch_ = clock_.now();
+    ContextServices& context = *monitors_.context;
+    context.weather.fetch(at, context.location.placeName(), force,
+                          whileAlive<WeatherInfo>([](SamplingCoordinator& self, auto weather) {
+                              if (weather)
+                                  self.state_.setWeather(*weather);
+                          }));
+}
+
+void SamplingCoordinator::onLocationFix(const Coordinate& fix) {
+    state_.setSolar(SolarCalculator::solar(fix, clock_.now()));
+    fetchWeather(fix, true);
+}
+
+void SamplingCoordinator::sampleReminders() {
+    if (!monitors_.context)
+        return;
+    if (std::optional<RemindersSummary> reminders = monitors_.context->reminders.sample())
+        state_.setReminders(*reminders);
+}
+
+void SamplingCoordinator::fetchFreeIntegrations() {
+    if (!monitors_.context)
+        return;
+    if (!isEnabled(WidgetKind::quote)) {
+        state_.setQuote(std::nullopt);
+        return;
+    }
+    monitors_.context->quote.fetch(whileAlive<QuoteInfo>(
+        [](SamplingCoordinator& self, auto quote) { self.state_.setQuote(std::move(quote)); }));
 }
 
 // The device list waits on the power service; it is read on a worker and
@@ -209,6 +317,7 @@ void SamplingCoordinator::fetchIntegrations() {
     state_.setAnalyticsStats({});
     state_.setSimpleStats({});
     state_.setCustomResults({});
+    fetchFreeIntegrations();
 }
 
 void SamplingCoordinator::onNotification(const QString& name) {
@@ -222,6 +331,8 @@ void SamplingCoordinator::onNotification(const QString& name) {
 void SamplingCoordinator::onPreferencesChanged() {
     if (monitors_.desktop && isEnabled(WidgetKind::desktop))
         state_.setDesktop(monitors_.desktop->sample());
+    if (isEnabled(WidgetKind::reminders))
+        sampleReminders();
     if (isEnabled(WidgetKind::quote) && !state_.quote())
         fetchIntegrations();
 }

@@ -9,13 +9,17 @@
 
 #include <QDate>
 #include <QObject>
+#include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
+#include <functional>
 #include <optional>
 
 namespace tesk {
 
 class NotificationBus;
+struct ContextServices;
+struct Coordinate;
 class PreferencesStore;
 class UsageStore;
 enum class WidgetKind;
@@ -33,6 +37,9 @@ struct CoordinatorMonitors {
     DiskUptimeSource* diskUptime = nullptr;
     DeviceBatterySource* deviceBatteries = nullptr;  // sampled off the main thread
     DesktopSource* desktop = nullptr;
+    // Location, weather, daily content, calendar, reminders and focus; null
+    // where they are not wanted (tests of the local monitors).
+    ContextServices* context = nullptr;
 };
 
 // The heartbeat: five repeating timers on the main thread decide what to
@@ -46,6 +53,7 @@ public:
     static constexpr int slowIntervalMs = 45000;
     static constexpr int persistIntervalMs = 60000;
     static constexpr int integrationsIntervalMs = 600000;
+    static constexpr qint64 weatherIntervalSeconds = 1800;
 
     // Restores today's totals from the store and registers the observers.
     SamplingCoordinator(AppState& state, const Clock& clock, UsageStore& store,
@@ -62,6 +70,10 @@ public:
     void slowTick();
     void fetchIntegrations();
 
+    // The usual active seconds of a day over the 14 most recent earlier days
+    // (0 without history), for the rhythm widget; read once per day.
+    double usualActiveSeconds();
+
 private:
     bool isIdle();
     bool isEnabled(WidgetKind kind) const;
@@ -74,6 +86,18 @@ private:
     void onNotification(const QString& name);
     void onPreferencesChanged();
     void sampleDeviceBatteries();
+    void sampleContext();
+    void fetchDailyContent();
+    void maybeFetchWeather();
+    void fetchWeather(const Coordinate& at, bool force);
+    void onLocationFix(const Coordinate& fix);
+    void sampleReminders();
+    void fetchFreeIntegrations();
+    // Runs `assign` with a fetched result on the main thread unless the
+    // coordinator is gone by then.
+    template <typename Result>
+    std::function<void(std::optional<Result>)> whileAlive(
+        std::function<void(SamplingCoordinator&, std::optional<Result>)> assign);
     QTimer* makeTimer(int intervalMs, void (SamplingCoordinator::*tick)());
 
     AppState& state_;
@@ -88,11 +112,23 @@ private:
     // The usual typing speed only changes when earlier days change, that is
     // at a day boundary; it is read once per day instead of every 5 s.
     std::optional<double> usualKpm_;
+    std::optional<double> usualActiveSeconds_;
     double lastKpm_ = 0;
+    std::optional<QDateTime> lastWeatherFetch_;
     bool deviceSampleRunning_ = false;
     // Work that waits on other processes runs here; destroying the
     // coordinator waits for it, so no task outlives what it reads.
     QThreadPool workers_;
 };
+
+template <typename Result>
+std::function<void(std::optional<Result>)> SamplingCoordinator::whileAlive(
+    std::function<void(SamplingCoordinator&, std::optional<Result>)> assign) {
+    return [self = QPointer<SamplingCoordinator>(this),
+            assign = std::move(assign)](std::optional<Result> result) {
+        if (self)
+            assign(*self, std::move(result));
+    };
+}
 
 }  // namespace tesk

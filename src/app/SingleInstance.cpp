@@ -43,4 +43,10 @@ QString SingleInstance::Snapshot() {
     return snapshot_ ? snapshot_() : QStringLiteral("{}");
 }
 
+QString SingleInstance::Render(const QString& path, int width, int height, double scale) {
+    if (!render_)
+        return QStringLiteral("drawing is not available");
+    return render_(path, width, height, scale);
+}
+
 }  // namespace tesk

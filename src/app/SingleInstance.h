@@ -25,16 +25,22 @@ public:
     Claim claim();
     // What the Snapshot call answers: the snapshot as compact JSON.
     void setSnapshotProvider(std::function<QString()> provider) { snapshot_ = std::move(provider); }
+    // What the Render call does: draws into a file, gives the error or "".
+    using Renderer =
+        std::function<QString(const QString& path, int width, int height, double scale)>;
+    void setRenderer(Renderer renderer) { render_ = std::move(renderer); }
 
 public Q_SLOTS:
     Q_SCRIPTABLE void Reopen();
     Q_SCRIPTABLE QString Snapshot();
+    Q_SCRIPTABLE QString Render(const QString& path, int width, int height, double scale);
 
 Q_SIGNALS:
     void reopenRequested();
 
 private:
     std::function<QString()> snapshot_;
+    Renderer render_;
 };
 
 }  // namespace tesk

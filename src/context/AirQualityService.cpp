@@ -1,0 +1,66 @@
+#include "context/AirQualityService.h"
+
+#include "context/JsonFields.h"
+#include "context/ReverseGeocoder.h"
+
+namespace tesk {
+
+AirQualityService::AirQualityService(WebClient& web, const Clock& clock, QObject* parent)
+    : QObject(parent), web_(web), clock_(clock) {}
+
+QString AirQualityService::airQualityUrl(const QString& base, const Coordinate& at) {
+    return base + QStringLiteral("/v1/air-quality?latitude=") + shortestDecimal(at.latitude) +
+           QStringLiteral("&longitude=") + shortestDecimal(at.longitude) +
+           QStringLiteral("&current=us_aqi");
+}
+
+QString AirQualityService::bandWords(int aqi) {
+    if (aqi <= 50)
+        return QStringLiteral("good air");
+    if (aqi <= 100)
+        return QStringLiteral("moderate air");
+    if (aqi <= 150)
+        return QStringLiteral("unhealthy for sensitive groups");
+    if (aqi <= 200)
+        return QStringLiteral("unhealthy air");
+    if (aqi <= 300)
+        return QStringLiteral("very unhealthy air");
+    return QStringLiteral("hazardous air");
+}
+
+void AirQualityService::fetch(const Coordinate& at, Completion done) {
+    const QDateTime now = clock_.now();
+    if (cached_ && cached_->updated.secsTo(now) >= 0 &&
+        cached_->updated.secsTo(now) < freshSeconds) {
+        web_.later(this, [this, done = std::move(done)] { done(cached_); });
+        return;
+    }
+    waiting_.push_back(std::move(done));
+    if (waiting_.size() > 1)
+        return;
+    const QString url = airQualityUrl(web_.endpoints().openMeteoAirQuality, at);
+    const HttpOptions options = web_.options();
+    web_.run<std::optional<int>>(
+        this,
+        [url, options]() -> std::optional<int> {
+            const JsonResult answer = ProviderHTTP::json(url, {}, options);
+            if (!answer.value)
+                return std::nullopt;
+            const nlohmann::json* current = jsonfield::object(*answer.value, "current");
+            const std::optional<int> aqi =
+                current ? jsonfield::integer(*current, "us_aqi") : std::nullopt;
+            // The scale starts at 0.
+            return aqi && *aqi >= 0 ? aqi : std::nullopt;
+        },
+        [this](std::optional<int> aqi) { finish(aqi); });
+}
+
+void AirQualityService::finish(std::optional<int> aqi) {
+    if (aqi)
+        cached_ = AirQualityInfo{.aqi = *aqi, .updated = clock_.now()};
+    const std::vector<Completion> waiting = std::exchange(waiting_, {});
+    for (const Completion& done : waiting)
+        done(cached_);
+}
+
+}  // namespace tesk

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "context/ICalDocument.h"
+#include "platform/Clock.h"
+#include "platform/DefaultsStore.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tesk {
+
+class WebClient;
+
+// One place the user's calendars are read from.
+struct CalendarSource {
+    enum class Kind { file, web };
+    Kind kind = Kind::file;
+    // An absolute file path, or the http(s) address to fetch.
+    QString location;
+
+    friend bool operator==(const CalendarSource&, const CalendarSource&) = default;
+};
+
+// Reads one entry of the sources list: an absolute path, a path starting with
+// "~/", a file:// URL, an http(s):// URL, or a webcal(s):// URL (fetched over
+// https). nullopt for anything else.
+std::optional<CalendarSource> calendarSourceFromEntry(const QString& entry);
+
+// The source as it may appear in the log: the path of a file; only the scheme,
+// host and port of an address, whose path and query often carry a private token.
+QString describeCalendarSource(const CalendarSource& source);
+
+struct CalendarFetchPolicy {
+    // A source that answered is fetched again after this long...
+    std::chrono::seconds refetchInterval{15 * 60};
+    // ...one that failed after this long.
+    std::chrono::seconds retryInterval{2 * 60};
+    std::chrono::milliseconds timeout{30000};
+    qint64 maxBytes = 16 * 1024 * 1024;
+};
+
+// The user's iCalendar sources and what was last read from each; shared by
+// the calendar and the reminders monitor.
+//
+// The list is the JSON array of strings under "vimo.calendar.sources" (see
+// calendarSourceFromEntry). An entry that cannot be used is skipped, never the
+// whole list, and the list is only read here, never written back.
+//
+// Files are read when they change. Addresses are fetched on the web client's
+// worker threads and parsed there; a caller is never kept waiting for the
+// network and gets the text of the last successful fetch. A source that
+// cannot be read is named in the log once, when it starts failing.
+class CalendarSources : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString key = QStringLiteral("vimo.calendar.sources");
+
+    CalendarSources(const DefaultsStore& defaults, const Clock& clock, WebClient& web,
+                    CalendarFetchPolicy policy = {}, QObject* parent = nullptr);
+    ~CalendarSources() override;
+
+    // True when at least one usable source is configured: the calendar and
+    // reminders "access".
+    bool hasSources() const;
+
+    // The calendars that can be read now, in the order of the list. Starts the
+    // fetches that are due and returns at once.
+    std::vector<std::shared_ptr<const ICalDocument>> documents();
+
+signals:
+    // A fetch brought a new calendar; sampling now would see it.
+    void updated();
+
+private:
+    struct FileStamp {
+        QDateTime modified;
+        qint64 size = 0;
+        friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    };
+    struct State {
+        CalendarSource source;
+        std::shared_ptr<const ICalDocument> document;
+        std::optional<FileStamp> stamp;
+        std::optional<QDateTime> lastAttempt;
+        bool lastAttemptFailed = false;
+        bool fetching = false;
+        bool failing = false;
+    };
+    struct Fetched {
+        std::shared_ptr<const ICalDocument> document;
+        QString problem;
+    };
+
+    std::vector<CalendarSource> configured() const;
+    void readFile(State& state);
+    void refreshWeb(State& state);
+    void finishFetch(const QString& location, Fetched fetched);
+    void failed(State& state, const QString& problem);
+
+    const DefaultsStore& defaults_;
+    const Clock& clock_;
+    WebClient& web_;
+    CalendarFetchPolicy policy_;
+    QHash<QString, State> states_;
+    mutable QSet<QString> reportedEntries_;
+};
+
+}  // namespace tesk

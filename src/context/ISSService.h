@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/records/ContextRecords.h"
+#include "context/Coordinate.h"
+#include "context/WebClient.h"
+
+#include <QObject>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tesk {
+
+// Where the space station is: what lies under it, how far that is from the
+// user, and its altitude. Keeps nothing between fetches.
+class ISSService : public QObject {
+    Q_OBJECT
+public:
+    using Completion = std::function<void(std::optional<ISSInfo>)>;
+    static constexpr std::chrono::milliseconds defaultPlaceTimeout{15000};
+
+    // The place lookup gives up after `placeTimeout` and leaves the place out.
+    ISSService(WebClient& web, std::chrono::milliseconds placeTimeout = defaultPlaceTimeout,
+               QObject* parent = nullptr);
+
+    // `done` runs exactly once, on the main thread, from the event loop: with
+    // the station's position, or none on failure. Without `userLocation` the
+    // distance is left out. A fetch while one is under way waits for it.
+    void fetch(const std::optional<Coordinate>& userLocation, Completion done);
+
+private:
+    void finish(const std::optional<ISSInfo>& info);
+
+    WebClient& web_;
+    std::chrono::milliseconds placeTimeout_;
+    std::vector<Completion> waiting_;
+};
+
+}  // namespace tesk

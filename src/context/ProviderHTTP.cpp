@@ -1,0 +1,338 @@
+#include "context/ProviderHTTP.h"
+
+#include "context/JsonFields.h"
+#include "platform/Log.h"
+
+#include <curl/curl.h>
+#include <QCoreApplication>
+#include <QThread>
+#include <memory>
+#include <mutex>
+
+namespace tesk::ProviderHTTP {
+
+namespace {
+
+constexpr int maxJsonDepth = 256;
+constexpr qsizetype maxMessageLength = 300;
+
+void initCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool onMainThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+struct CurlFree {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(char* text) const { curl_free(text); }
+};
+template <typename T>
+using CurlPtr = std::unique_ptr<T, CurlFree>;
+
+QString urlPart(CURLU* url, CURLUPart part) {
+    char* raw = nullptr;
+    if (curl_url_get(url, part, &raw, 0) != CURLUE_OK)
+        return {};
+    CurlPtr<char> text(raw);
+    return QString::fromUtf8(text.get());
+}
+
+// An absolute http or https address with a host.
+CurlPtr<CURLU> parseUrl(const QString& address) {
+    CurlPtr<CURLU> url(curl_url());
+    if (!url ||
+        curl_url_set(url.get(), CURLUPART_URL, address.toUtf8().constData(), 0) != CURLUE_OK)
+        return nullptr;
+    const QString scheme = urlPart(url.get(), CURLUPART_SCHEME).toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return nullptr;
+    if (urlPart(url.get(), CURLUPART_HOST).isEmpty())
+        return nullptr;
+    return url;
+}
+
+bool isTokenChar(QChar c) {
+    static const QString extra = QStringLiteral("!#$%&'*+-.^_`|~");
+    return c.unicode() < 128 && (c.isLetterOrNumber() || extra.contains(c));
+}
+
+bool isValidHeader(const QString& name, const QString& value) {
+    if (name.isEmpty() || !std::all_of(name.begin(), name.end(), isTokenChar))
+        return false;
+    return !value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n')) &&
+           !value.contains(QChar(0));
+}
+
+// The defaults first, then the caller's headers; a later name replaces an
+// earlier one in place.
+HttpHeaders mergedHeaders(const HttpHeaders& defaults, const HttpHeaders& given) {
+    HttpHeaders merged = defaults;
+    for (const auto& [name, value] : given) {
+        auto same = std::find_if(merged.begin(), merged.end(), [&](const auto& entry) {
+            return entry.first.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (same != merged.end())
+            same->second = value;
+        else
+            merged.emplace_back(name, value);
+    }
+    return merged;
+}
+
+CurlPtr<curl_slist> headerList(const HttpHeaders& headers) {
+    curl_slist* list = nullptr;
+    for (const auto& [name, value] : headers) {
+        // "Name;" is curl's way of sending a header with an empty value.
+        const QByteArray line = value.isEmpty() ? (name + QLatin1Char(';')).toUtf8()
+                                                : (name + QStringLiteral(": ") + value).toUtf8();
+        curl_slist* longer = curl_slist_append(list, line.constData());
+        if (!longer) {
+            curl_slist_free_all(list);
+            return nullptr;
+        }
+        list = longer;
+    }
+    return CurlPtr<curl_slist>(list);
+}
+
+struct Sink {
+    QByteArray body;
+    qint64 limit = 0;
+    bool tooLarge = false;
+};
+
+size_t writeBody(char* data, size_t size, size_t count, void* userData) {
+    auto* sink = static_cast<Sink*>(userData);
+    const size_t length = size * count;
+    if (sink->body.size() + qint64(length) > sink->limit) {
+        sink->tooLarge = true;
+        return 0;
+    }
+    sink->body.append(data, qsizetype(length));
+    return length;
+}
+
+int checkCancelled(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* flag = static_cast<const std::atomic<bool>*>(userData);
+    return flag && flag->load() ? 1 : 0;
+}
+
+QString transportError(CURLcode code, bool tooLarge) {
+    switch (code) {
+        case CURLE_WRITE_ERROR:
+            return tooLarge ? httpErrors::tooLarge : httpErrors::networkFailed;
+        case CURLE_FILESIZE_EXCEEDED:
+            return httpErrors::tooLarge;
+        case CURLE_OPERATION_TIMEDOUT:
+            return httpErrors::timedOut;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return httpErrors::hostNotFound;
+        case CURLE_COULDNT_CONNECT:
+            return httpErrors::cannotConnect;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+        case CURLE_USE_SSL_FAILED:
+            return httpErrors::secureConnectionFailed;
+        case CURLE_TOO_MANY_REDIRECTS:
+            return httpErrors::tooManyRedirects;
+        case CURLE_ABORTED_BY_CALLBACK:
+            return httpErrors::cancelled;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_URL_MALFORMAT:
+            return httpErrors::invalidUrl;
+        case CURLE_PARTIAL_FILE:
+        case CURLE_GOT_NOTHING:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM:
+        case CURLE_WEIRD_SERVER_REPLY:
+            return httpErrors::connectionLost;
+        default:
+            return httpErrors::networkFailed;
+    }
+}
+
+bool nestsTooDeep(const QByteArray& body) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : body) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxJsonDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+// One line of readable text of bounded length.
+QString tidyMessage(const QString& raw) {
+    QString text;
+    text.reserve(std::min(raw.size(), maxMessageLength + 1));
+    for (const QChar c : raw) {
+        text.append(c.category() == QChar::Other_Control ? QLatin1Char(' ') : c);
+        if (text.size() > maxMessageLength)
+            break;
+    }
+    text = text.simplified();
+    if (text.size() > maxMessageLength)
+        text = text.left(maxMessageLength - 1) + QChar(0x2026);
+    return text;
+}
+
+std::optional<QString> nonEmpty(std::optional<QString> text) {
+    if (text && text->trimmed().isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+// A service may echo the address or a key in its message; neither may reach
+// the user's screen.
+QString redacted(QString message, const QString& url, const HttpHeaders& headers) {
+    const QString mask(QChar(0x2026));
+    QStringList secrets{url};
+    const qsizetype query = url.indexOf(QLatin1Char('?'));
+    if (query >= 0) {
+        secrets << url.left(query);
+        for (const QString& pair : url.mid(query + 1).split(QLatin1Char('&')))
+            secrets << pair.section(QLatin1Char('='), 1);
+    }
+    for (const auto& header : headers)
+        secrets << header.second << header.second.section(QLatin1Char(' '), -1);
+    for (const QString& secret : std::as_const(secrets)) {
+        if (secret.size() >= 8)
+            message.replace(secret, mask);
+    }
+    return message;
+}
+
+}  // namespace
+
+HttpResponse send(const HttpRequest& request, const HttpOptions& options) {
+    if (onMainThread()) {
+        logLine(QStringLiteral("a web request was refused on the main thread"));
+        return HttpResponse::failure(httpErrors::onMainThread);
+    }
+    initCurlOnce();
+
+    CurlPtr<CURLU> url = parseUrl(request.url);
+    if (!url)
+        return HttpResponse::failure(httpErrors::invalidUrl);
+
+    const HttpHeaders headers = mergedHeaders(
+        {{QStringLiteral("User-Agent"), QStringLiteral("Tesk/" TESK_VERSION)}}, request.headers);
+    for (const auto& [name, value] : headers) {
+        if (!isValidHeader(name, value))
+            return HttpResponse::failure(httpErrors::invalidHeader);
+    }
+    CurlPtr<curl_slist> headerLines = headerList(headers);
+    CurlPtr<CURL> curl(curl_easy_init());
+    if (!curl || (!headerLines && !headers.empty()))
+        return HttpResponse::failure(httpErrors::networkFailed);
+
+    Sink sink;
+    sink.limit = options.maxBodyBytes;
+    CURL* h = curl.get();
+    curl_easy_setopt(h, CURLOPT_CURLU, url.get());
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(options.connectTimeout.count()));
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(options.timeout.count()));
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(options.maxBodyBytes));
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerLines.get());
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, writeBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, checkCancelled);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(options.cancelled));
+    if (request.method == "POST") {
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.constData());
+    } else if (request.method != "GET") {
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.constData());
+    }
+
+    const CURLcode code = curl_easy_perform(h);
+    if (code != CURLE_OK)
+        return HttpResponse::failure(transportError(code, sink.tooLarge));
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    HttpResponse response;
+    response.status = status;
+    response.body = std::move(sink.body);
+    return response;
+}
+
+JsonResult json(const QString& url, const HttpHeaders& headers, const HttpOptions& options) {
+    HttpRequest request;
+    request.url = url;
+    request.headers =
+        mergedHeaders({{QStringLiteral("Accept"), QStringLiteral("application/json")}}, headers);
+    const HttpResponse response = send(request, options);
+    if (!response.error.isEmpty())
+        return JsonResult::failure(response.error);
+    if (!response.isSuccess())
+        return JsonResult::failure(
+            redacted(failureMessage(response.status, response.body), url, request.headers));
+    return parseJson(response.body);
+}
+
+QString failureMessage(long status, const QByteArray& body) {
+    const JsonResult parsed = parseJson(body);
+    if (parsed.value && parsed.value->is_object()) {
+        const nlohmann::json& object = *parsed.value;
+        std::optional<QString> message = nonEmpty(jsonfield::string(object, "message"));
+        if (!message)
+            message = nonEmpty(jsonfield::string(object, "error"));
+        if (!message) {
+            if (const nlohmann::json* error = jsonfield::object(object, "error"))
+                message = nonEmpty(jsonfield::string(*error, "message"));
+        }
+        if (message)
+            return tidyMessage(*message);
+    }
+    return QStringLiteral("HTTP %1").arg(status);
+}
+
+JsonResult parseJson(const QByteArray& body) {
+    if (nestsTooDeep(body))
+        return JsonResult::failure(httpErrors::notJson);
+    JsonResult result;
+    result.value = nlohmann::json::parse(body.cbegin(), body.cend(), nullptr, false);
+    if (result.value->is_discarded())
+        return JsonResult::failure(httpErrors::notJson);
+    return result;
+}
+
+}  // namespace tesk::ProviderHTTP

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/records/ContextRecords.h"
+#include "context/CalendarSources.h"
+#include "platform/Clock.h"
+
+#include <optional>
+
+namespace tesk {
+
+// Open to-dos (VTODO) of the user's calendar sources that are due today or
+// overdue.
+class RemindersMonitor {
+public:
+    static constexpr int maxTitles = 3;
+
+    RemindersMonitor(CalendarSources& sources, const Clock& clock);
+
+    // True when at least one calendar source is configured.
+    bool hasAccess() const { return sources_.hasSources(); }
+
+    // nullopt without any source: the snapshot keeps its reminders. Never
+    // waits for the network.
+    std::optional<RemindersSummary> sample();
+
+private:
+    CalendarSources& sources_;
+    const Clock& clock_;
+};
+
+}  // namespace tesk

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+#include <functional>
+#include <memory>
+
+class QPainter;
+class QScreen;
+
+namespace tesk {
+
+class DesktopWindow;
+
+// What a desktop window shows. The window owns its painter and asks it to
+// draw the parts that need drawing; the painter tells the window what
+// changed through DesktopWindow::markDirty.
+class WallpaperPainter {
+public:
+    virtual ~WallpaperPainter() = default;
+
+    // Draws the part `dirty` of a window of `size` points, whose pixels are
+    // `devicePixelRatio` times finer. The painter is clipped to `dirty`, and
+    // below it lies the backdrop: nothing (a compositor shows the desktop
+    // through), the desktop picture, or a plain colour.
+    virtual void paint(QPainter& painter, const QRect& dirty, const QSize& size,
+                       qreal devicePixelRatio) = 0;
+
+    // True when the background lets the desktop picture show through (the
+    // transparent background mode).
+    virtual bool isSeeThrough() const = 0;
+};
+
+// Makes the painter of a new window for a screen; never null.
+using WallpaperPainterFactory =
+    std::function<std::unique_ptr<WallpaperPainter>(QScreen& screen, DesktopWindow& window)>;
+
+}  // namespace tesk

@@ -1,0 +1,265 @@
+#include "context/LoopbackServer.h"
+#include "context/ProviderHTTP.h"
+#include "storage/QtPrinters.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+#include <future>
+
+namespace tesk {
+namespace {
+
+using test::LoopbackServer;
+using namespace std::chrono_literals;
+
+// Requests block, so the tests make them from a thread of their own.
+JsonResult jsonOffMainThread(const QString& url, const HttpHeaders& headers = {},
+                             HttpOptions options = {}) {
+    return std::async(std::launch::async, [&] { return ProviderHTTP::json(url, headers, options); })
+        .get();
+}
+
+class ProviderHTTPTest : public ::testing::Test {
+protected:
+    void answer(int status, std::string body, std::string type = "application/json") {
+        server.reply("/answer", status, std::move(body), std::move(type));
+    }
+    QString url(const char* path = "/answer") const { return server.base() + path; }
+
+    LoopbackServer server;
+};
+
+struct FailedAnswer {
+    int status;
+    const char* body;
+    const char* contentType;
+    const char* expected;
+};
+
+TEST_F(ProviderHTTPTest, FailedAnswersGiveTheServicesTextOrTheStatus) {
+    const FailedAnswer cases[] = {
+        {401, R"({"error":{"message":"Invalid API key"}})", "application/json", "Invalid API key"},
+        {500, "<html><body>Internal error</body></html>", "text/html", "HTTP 500"},
+        {404, R"({"error":"Not found"})", "application/json", "Not found"},
+        {400, R"({"message":"Bad date","error":"ignored"})", "application/json", "Bad date"},
+        {403, R"({"message":"","error":{"message":7}})", "application/json", "HTTP 403"},
+        {502, "", "text/plain", "HTTP 502"},
+        {429, R"(["message"])", "application/json", "HTTP 429"},
+        {503, R"({"message":"Down\r\nfor\tmaintenance"})", "application/json",
+         "Down for maintenance"},
+    };
+    for (const FailedAnswer& c : cases) {
+        answer(c.status, c.body, c.contentType);
+        const JsonResult result = jsonOffMainThread(url());
+        EXPECT_FALSE(result.value) << c.body;
+        EXPECT_EQ(result.error, QString::fromUtf8(c.expected)) << c.body;
+    }
+}
+
+TEST_F(ProviderHTTPTest, AVeryLongServiceMessageIsShortened) {
+    answer(400, R"({"message":")" + std::string(5000, 'x') + R"("})");
+    const JsonResult result = jsonOffMainThread(url());
+    EXPECT_LE(result.error.size(), 300);
+    EXPECT_TRUE(result.error.startsWith(QStringLiteral("xxxx")));
+}
+
+TEST_F(ProviderHTTPTest, NeitherTheAddressNorAKeyReachesTheErrorText) {
+    const std::string key = "sk_live_0123456789abcdef";
+    server.on("/echo", [&](const httplib::Request& request, httplib::Response& response) {
+        response.status = 401;
+        response.set_content(R"({"message":"Key )" + request.get_header_value("Authorization") +
+                                 " is not valid for " + request.target + R"("})",
+                             "application/json");
+    });
+    const JsonResult result =
+        jsonOffMainThread(url("/echo?token=secret-query-value"),
+                          {{QStringLiteral("Authorization"),
+                            QStringLiteral("Bearer ") + QString::fromStdString(key)}});
+    EXPECT_TRUE(result.error.startsWith(QStringLiteral("Key "))) << result.error.toStdString();
+    EXPECT_FALSE(result.error.contains(QString::fromStdString(key)));
+    EXPECT_FALSE(result.error.contains(QStringLiteral("secret-query-value")));
+}
+
+TEST_F(ProviderHTTPTest, ReturnsAnyJsonValueAtTheTopLevel) {
+    answer(200, "42");
+    const JsonResult number = jsonOffMainThread(url());
+    ASSERT_TRUE(number.value);
+    EXPECT_EQ(*number.value, 42);
+    EXPECT_TRUE(number.error.isEmpty());
+
+    answer(200, R"("text")");
+    EXPECT_EQ(*jsonOffMainThread(url()).value, "text");
+    answer(200, "null");
+    EXPECT_TRUE(jsonOffMainThread(url()).value->is_null());
+}
+
+TEST_F(ProviderHTTPTest, SendsAcceptJsonUnlessTheCallerReplacesIt) {
+    answer(200, "{}");
+    ASSERT_TRUE(jsonOffMainThread(url()).value);
+    ASSERT_TRUE(jsonOffMainThread(url(), {{QStringLiteral("accept"), QStringLiteral("text/csv")},
+                                          {QStringLiteral("X-Extra"), QStringLiteral("1")}})
+                    .value);
+    const auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    const auto accepts = [](const LoopbackServer::Seen& s) {
+        std::vector<std::string> values;
+        for (auto [it, end] = s.headers.equal_range("Accept"); it != end; ++it)
+            values.push_back(it->second);
+        return values;
+    };
+    EXPECT_EQ(accepts(seen[0]), std::vector<std::string>{"application/json"});
+    EXPECT_EQ(accepts(seen[1]), std::vector<std::string>{"text/csv"});
+    EXPECT_EQ(seen[1].headers.find("X-Extra")->second, "1");
+    EXPECT_EQ(seen[0].headers.find("User-Agent")->second.rfind("Tesk/", 0), 0u);
+}
+
+TEST_F(ProviderHTTPTest, AcceptsGzipAnswers) {
+    server.on("/gz", [](const httplib::Request& request, httplib::Response& response) {
+        const bool acceptsGzip =
+            request.get_header_value("Accept-Encoding").find("gzip") != std::string::npos;
+        response.set_header("Content-Encoding", "gzip");
+        response.set_content(test::gzip(acceptsGzip ? R"({"zipped":true})" : "{}"),
+                             "application/json");
+    });
+    const JsonResult result = jsonOffMainThread(url("/gz"));
+    ASSERT_TRUE(result.value) << result.error.toStdString();
+    EXPECT_EQ(result.value->value("zipped", false), true);
+}
+
+TEST_F(ProviderHTTPTest, RefusesAddressesThatAreNotHttpOrHttps) {
+    for (const char* bad : {"not a url", "ftp://127.0.0.1/x", "file:///etc/passwd", "http://",
+                            "/relative/path", "gopher://127.0.0.1:70/"}) {
+        EXPECT_EQ(jsonOffMainThread(QString::fromUtf8(bad)).error, httpErrors::invalidUrl) << bad;
+    }
+}
+
+TEST_F(ProviderHTTPTest, DoesNotFollowARedirectToAnotherScheme) {
+    server.on("/moved", [](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect("file:///etc/passwd");
+    });
+    const JsonResult result = jsonOffMainThread(url("/moved"));
+    EXPECT_FALSE(result.value);
+    EXPECT_FALSE(result.error.isEmpty());
+}
+
+TEST_F(ProviderHTTPTest, RefusesHeaderValuesThatWouldAddHeaderLines) {
+    answer(200, "{}");
+    for (const auto& [name, value] :
+         HttpHeaders{{QStringLiteral("X-Key"), QStringLiteral("abc\r\nX-Injected: 1")},
+                     {QStringLiteral("X-Key"), QStringLiteral("abc\ndef")},
+                     {QStringLiteral("Bad Name"), QStringLiteral("v")},
+                     {QStringLiteral("X-Nul"), QStringLiteral("a") + QChar(0) + "b"}}) {
+        EXPECT_EQ(jsonOffMainThread(url(), {{name, value}}).error, httpErrors::invalidHeader);
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
+struct Misbehaviour {
+    const char* name;
+    std::function<void(LoopbackServer&, httplib::Response&)> answer;
+    QString expected;
+    // The loopback server compresses large answers first, which takes time.
+    std::chrono::milliseconds timeout = 20s;
+};
+
+TEST_F(ProviderHTTPTest, BrokenAnswersGiveTheirErrors) {
+    static const std::string tenMegabytes = "[" + std::string(10 * 1024 * 1024, ' ') + "]";
+    const Misbehaviour cases[] = {
+        {"html instead of json",
+         [](LoopbackServer&, httplib::Response& r) {
+             r.set_content("<!doctype html><p>hello</p>", "text/html");
+         },
+         httpErrors::notJson},
+        {"empty body",
+         [](LoopbackServer&, httplib::Response& r) { r.set_content("", "text/plain"); },
+         httpErrors::notJson},
+        {"deeply nested",
+         [](LoopbackServer&, httplib::Response& r) {
+             r.set_content(test::deeplyNested(100000), "application/json");
+         },
+         httpErrors::notJson},
+        {"truncated body",
+         [](LoopbackServer&, httplib::Response& r) {
+             r.set_content_provider(100, "application/json",
+                                    [](size_t, size_t, httplib::DataSink& sink) {
+                                        sink.write(R"({"current":)", 11);
+                                        return false;
+                                    });
+         },
+         httpErrors::connectionLost},
+        {"ten megabytes with a length",
+         [](LoopbackServer&, httplib::Response& r) {
+             r.set_content(tenMegabytes, "application/json");
+         },
+         httpErrors::tooLarge},
+        {"ten megabytes in chunks",
+         [](LoopbackServer&, httplib::Response& r) {
+             r.set_chunked_content_provider(
+                 "application/json", [](size_t offset, httplib::DataSink& sink) {
+                     if (offset >= tenMegabytes.size()) {
+                         sink.done();
+                         return true;
+                     }
+                     const size_t n = std::min<size_t>(65536, tenMegabytes.size() - offset);
+                     return sink.write(tenMegabytes.data() + offset, n);
+                 });
+         },
+         httpErrors::tooLarge},
+        {"slower than the time-out",
+         [](LoopbackServer& s, httplib::Response& r) {
+             s.waitForRelease(10s);
+             r.set_content("{}", "application/json");
+         },
+         httpErrors::timedOut, 400ms},
+    };
+    for (const Misbehaviour& c : cases) {
+        HttpOptions options;
+        options.timeout = c.timeout;
+        server.on("/broken",
+                  [this, answer = c.answer](const httplib::Request&, httplib::Response& response) {
+                      answer(server, response);
+                  });
+        const JsonResult result = jsonOffMainThread(url("/broken"), {}, options);
+        EXPECT_FALSE(result.value) << c.name;
+        EXPECT_EQ(result.error, c.expected) << c.name;
+    }
+}
+
+TEST_F(ProviderHTTPTest, AClosedPortCannotConnect) {
+    int closedPort = 0;
+    {
+        LoopbackServer gone;
+        closedPort = gone.base().section(QLatin1Char(':'), -1).toInt();
+    }
+    const JsonResult result =
+        jsonOffMainThread(QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort));
+    EXPECT_EQ(result.error, httpErrors::cannotConnect);
+}
+
+TEST_F(ProviderHTTPTest, RefusesToBlockTheMainThread) {
+    answer(200, "{}");
+    test::LogCapture log;
+    const JsonResult result = ProviderHTTP::json(url(), {}, {});
+    EXPECT_EQ(result.error, httpErrors::onMainThread);
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_TRUE(log.contains(QStringLiteral("main thread")));
+    EXPECT_FALSE(log.contains(server.base()));
+}
+
+TEST_F(ProviderHTTPTest, ASetCancelFlagStopsARunningTransfer) {
+    server.on("/slow", [&](const httplib::Request&, httplib::Response& response) {
+        server.waitForRelease(10s);
+        response.set_content("{}", "application/json");
+    });
+    std::atomic<bool> cancelled{false};
+    HttpOptions options;
+    options.cancelled = &cancelled;
+    auto pending = std::async(std::launch::async,
+                              [&] { return ProviderHTTP::json(url("/slow"), {}, options); });
+    std::this_thread::sleep_for(100ms);
+    cancelled = true;
+    EXPECT_EQ(pending.get().error, httpErrors::cancelled);
+}
+
+}  // namespace
+}  // namespace tesk
