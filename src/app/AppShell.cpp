@@ -3,10 +3,12 @@
 #include "app/RenderCommand.h"
 #include "app/SingleInstance.h"
 #include "app/SnapshotJson.h"
+#include "app/WallpaperSourcesOf.h"
 #include "platform/DesktopIconsManager.h"
 #include "platform/Log.h"
 #include "platform/WakeWatcher.h"
 #include "platform/XdgPaths.h"
+#include "wallpaper/ScenePainter.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -56,7 +58,15 @@ AppShell::AppShell(SingleInstance& instance, QObject* parent)
       eventClient_(QStringLiteral(TESK_ANALYTICS_ENDPOINT)),
       analytics_(runtime_.defaults(), eventClient_, runtime_.clock(),
                  [this] { return runtime_.preferences().petEnabled(); }),
-      launchAtLogin_(xdg::autostartFile(), QCoreApplication::applicationFilePath()) {
+      launchAtLogin_(xdg::autostartFile(), QCoreApplication::applicationFilePath()),
+      spaces_(x11_.workspaces()),
+      identities_(&x11_),
+      wallpaper_(runtime_.preferences(), runtime_.state(), spaces_, identities_, &x11_,
+                 [this](QScreen&, DesktopWindow& window) {
+                     return std::make_unique<ScenePainter>(
+                         window, runtime_.state(), runtime_.preferences(),
+                         [this] { return wallpaperSourcesOf(runtime_); });
+                 }) {
     connect(&instance, &SingleInstance::reopenRequested, this, &AppShell::reopen);
     instance.setRenderer([this](const QString& path, int width, int height, double scale) {
         return renderToFile(runtime_, RenderRequest{path, QSize(width, height), scale});
@@ -81,11 +91,27 @@ void AppShell::start() {
     analytics_.send(
         QStringLiteral("app_started"),
         {{QStringLiteral("onboarded"), onboarded ? QStringLiteral("yes") : QStringLiteral("no")}});
+    wallpaper_.rebuild();
     createTray();
     runtime_.coordinator().start();
     QMetaObject::invokeMethod(&analytics_, &Analytics::trackDailyActive, Qt::QueuedConnection);
+    observeChanges();
+    wallpaper_.updateInsets();
     applyDesktopIconsWish();
     applyLaunchAtLoginDefault();
+}
+
+// Displays plugged in or out and the display choice rebuild the windows; the
+// desktop choice re-pins them. The current desktop itself is followed by the
+// spaces manager.
+void AppShell::observeChanges() {
+    connect(&screenChanges_, &ScreenChanges::changed, &wallpaper_, &DesktopWindows::rebuild);
+    connect(&runtime_.bus(), &NotificationBus::posted, this, [this](const QString& name) {
+        if (name == notifications::displaySelectionChanged)
+            wallpaper_.rebuild();
+        else if (name == notifications::desktopSelectionChanged)
+            wallpaper_.repin();
+    });
 }
 
 // The desktop tools can take a while (or hang until their time-out), so the

@@ -3,6 +3,11 @@
 #include "app/Analytics.h"
 #include "app/LaunchAtLogin.h"
 #include "app/Runtime.h"
+#include "platform/X11Desktop.h"
+#include "wallpaper/DesktopWindows.h"
+#include "wallpaper/DisplayIdentity.h"
+#include "wallpaper/ScreenChanges.h"
+#include "wallpaper/SpacesManager.h"
 
 #include <QObject>
 #include <memory>
@@ -31,11 +36,17 @@ private:
     void reopen();
     void applyLaunchAtLoginDefault();
     void applyDesktopIconsWish();
+    void observeChanges();
 
     Runtime runtime_;
     HttpEventClient eventClient_;
     Analytics analytics_;
     LaunchAtLogin launchAtLogin_;
+    X11Desktop x11_;
+    SpacesManager spaces_;
+    DisplayIdentities identities_;
+    DesktopWindows wallpaper_;
+    ScreenChanges screenChanges_;
     QSystemTrayIcon* tray_ = nullptr;
     std::unique_ptr<QMenu> menu_;
 };

@@ -7,6 +7,7 @@ target_sources(tesk_wallpaper PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/SpacesManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScreenChanges.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NativeX11.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ScenePainter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WallpaperPainter.h
 )
 target_link_libraries(tesk_wallpaper PRIVATE X11::xcb)

@@ -1,0 +1,43 @@
+#include "wallpaper/ScenePainter.h"
+
+#include "app/AppState.h"
+#include "settings/PreferencesStore.h"
+#include "wallpaper/DesktopWindow.h"
+
+#include <QTimer>
+
+namespace tesk {
+
+ScenePainter::ScenePainter(DesktopWindow& window, const AppState& state,
+                           const PreferencesStore& prefs, SourcesProvider sources)
+    : window_(window), sources_(std::move(sources)) {
+    connect(&state, &AppState::changed, this, &ScenePainter::scheduleUpdate);
+    connect(&prefs, &PreferencesStore::changed, this, &ScenePainter::scheduleUpdate);
+    sceneSize_ = window_.size();
+    scene_.update(sources_(), sceneSize_);
+}
+
+void ScenePainter::scheduleUpdate() {
+    if (updatePending_)
+        return;
+    updatePending_ = true;
+    QTimer::singleShot(0, this, &ScenePainter::updateScene);
+}
+
+void ScenePainter::updateScene() {
+    updatePending_ = false;
+    sceneSize_ = window_.size();
+    const QRegion changed = scene_.update(sources_(), sceneSize_);
+    if (!changed.isEmpty())
+        window_.markDirty(changed);
+}
+
+void ScenePainter::paint(QPainter& painter, const QRect& dirty, const QSize& size, qreal) {
+    if (QSizeF(size) != sceneSize_) {
+        sceneSize_ = size;
+        scene_.update(sources_(), sceneSize_);
+    }
+    scene_.paint(painter, QRegion(dirty));
+}
+
+}  // namespace tesk

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "wallpaper/WallpaperPainter.h"
+#include "wallpaper/WallpaperScene.h"
+
+#include <QObject>
+#include <functional>
+
+namespace tesk {
+
+// Draws the wallpaper scene into one desktop window. Changes of the snapshot
+// and of the preferences are gathered for one turn of the event loop, then
+// the scene says which areas look different and only those are repainted.
+class ScenePainter final : public QObject, public WallpaperPainter {
+    Q_OBJECT
+public:
+    using SourcesProvider = std::function<WallpaperSources()>;
+
+    ScenePainter(DesktopWindow& window, const AppState& state, const PreferencesStore& prefs,
+                 SourcesProvider sources);
+
+    void paint(QPainter& painter, const QRect& dirty, const QSize& size,
+               qreal devicePixelRatio) override;
+    bool isSeeThrough() const override { return !scene_.drawsBackground(); }
+
+private:
+    void scheduleUpdate();
+    void updateScene();
+
+    DesktopWindow& window_;
+    SourcesProvider sources_;
+    WallpaperScene scene_;
+    QSizeF sceneSize_;
+    bool updatePending_ = false;
+};
+
+}  // namespace tesk
