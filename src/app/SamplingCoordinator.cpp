@@ -49,11 +49,13 @@ void SamplingCoordinator::start() {
     makeTimer(slowIntervalMs, &SamplingCoordinator::slowTick);
     makeTimer(persistIntervalMs, &SamplingCoordinator::persist);
     makeTimer(integrationsIntervalMs, &SamplingCoordinator::fetchIntegrations);
+    // A location the user typed is known at once; asking first lets the first
+    // slow tick fill the weather, sun and air quality without waiting 45 s.
+    if (monitors_.context)
+        monitors_.context->location.start();
     fastTick();
     mediumTick();
     slowTick();
-    if (monitors_.context)
-        monitors_.context->location.start();
     fetchIntegrations();
 }
 

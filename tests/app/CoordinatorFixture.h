@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppState.h"
+#include "app/ContextServices.h"
 #include "app/SamplingCoordinator.h"
 #include "platform/DefaultsStore.h"
 #include "platform/NotificationBus.h"
@@ -67,6 +68,7 @@ public:
         monitors.systemLoad = &load;
         monitors.network = &network;
         monitors.battery = &battery;
+        monitors.context = context;
         coordinator = std::make_unique<SamplingCoordinator>(*state, clock, *store, preferences, bus,
                                                             monitors);
     }
@@ -92,6 +94,7 @@ public:
     CountingLoad load;
     CountingNetwork network;
     FixedBattery battery;
+    ContextServices* context = nullptr;  // set before build() to sample the day's context
     std::unique_ptr<AppUsageMonitor> appUsage;
     std::unique_ptr<ActivityMonitor> activity;
     std::unique_ptr<InputMonitor> input;
