@@ -11,10 +11,20 @@ namespace tesk {
 ScenePainter::ScenePainter(DesktopWindow& window, const AppState& state,
                            const PreferencesStore& prefs, SourcesProvider sources)
     : window_(window), sources_(std::move(sources)) {
-    connect(&state, &AppState::changed, this, &ScenePainter::scheduleUpdate);
-    connect(&prefs, &PreferencesStore::changed, this, &ScenePainter::scheduleUpdate);
+    connect(&state, &AppState::changed, this, &ScenePainter::noteField);
+    connect(&prefs, &PreferencesStore::changed, this, &ScenePainter::notePreferences);
     sceneSize_ = window_.size();
     scene_.update(sources_(), sceneSize_);
+}
+
+void ScenePainter::noteField(AppState::Field field) {
+    changed_.insert(field);
+    scheduleUpdate();
+}
+
+void ScenePainter::notePreferences() {
+    everythingChanged_ = true;
+    scheduleUpdate();
 }
 
 void ScenePainter::scheduleUpdate() {
@@ -27,7 +37,10 @@ void ScenePainter::scheduleUpdate() {
 void ScenePainter::updateScene() {
     updatePending_ = false;
     sceneSize_ = window_.size();
-    const QRegion changed = scene_.update(sources_(), sceneSize_);
+    const QRegion changed =
+        scene_.update(sources_(), sceneSize_, everythingChanged_ ? nullptr : &changed_);
+    changed_.clear();
+    everythingChanged_ = false;
     if (!changed.isEmpty())
         window_.markDirty(changed);
 }

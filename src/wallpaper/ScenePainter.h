@@ -26,12 +26,17 @@ public:
 private:
     void scheduleUpdate();
     void updateScene();
+    void noteField(AppState::Field field);
+    void notePreferences();
 
     DesktopWindow& window_;
     SourcesProvider sources_;
     WallpaperScene scene_;
     QSizeF sceneSize_;
     bool updatePending_ = false;
+    // What changed since the last update; everything after a preference change.
+    WallpaperScene::ChangedFields changed_;
+    bool everythingChanged_ = false;
 };
 
 }  // namespace tesk

@@ -80,6 +80,26 @@ QFont serifItalicFont(int size, FontWeight weight) {
     return font;
 }
 
+namespace {
+
+// Drawn from other fonts: true when even they miss a letter of `text`, so
+// the regular weight (which has fallbacks here) must draw it.
+bool lacksGlyphs(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    while (layout.createLine().isValid()) {
+    }
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        if (std::find(glyphs.begin(), glyphs.end(), 0u) != glyphs.end())
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 QFont fontForText(const QFont& font, const QString& text) {
     if (font.weight() >= QFont::Normal)
         return font;
@@ -96,22 +116,22 @@ QFont fontForText(const QFont& font, const QString& text) {
     });
     if (covered)
         return font;
-    // Drawn from other fonts: keep the weight if they have every letter in
-    // it. The start of the text stands for all that can be shown of it.
-    QTextLayout layout(text.left(600), font);
-    layout.beginLayout();
-    while (layout.createLine().isValid()) {
+    // The same few texts come back on every redraw (an arrow in a rate, a
+    // name in another script); their answer is remembered rather than shaped
+    // again each time.
+    static QHash<QString, bool> needsRegular;
+    const QString answerKey = key + QLatin1Char('\n') + text.left(600);
+    auto known = needsRegular.constFind(answerKey);
+    if (known == needsRegular.constEnd()) {
+        if (needsRegular.size() >= 512)
+            needsRegular.clear();
+        known = needsRegular.insert(answerKey, lacksGlyphs(text.left(600), font));
     }
-    layout.endLayout();
-    for (const QGlyphRun& run : layout.glyphRuns()) {
-        const QList<quint32> glyphs = run.glyphIndexes();
-        if (std::find(glyphs.begin(), glyphs.end(), 0u) != glyphs.end()) {
-            QFont regular = font;
-            regular.setWeight(QFont::Normal);
-            return regular;
-        }
-    }
-    return font;
+    if (!*known)
+        return font;
+    QFont regular = font;
+    regular.setWeight(QFont::Normal);
+    return regular;
 }
 
 }  // namespace tesk

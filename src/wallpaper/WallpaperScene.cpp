@@ -72,8 +72,68 @@ ViewPtr WallpaperScene::sizedWidget(WidgetKind kind, const WidgetContext& contex
     return view;
 }
 
+namespace {
+
+using Field = AppState::Field;
+
+// The snapshot fields a local widget draws from; nullopt for kinds drawn by
+// the integrations, which are built again on every change.
+std::optional<std::vector<Field>> drawnFields(WidgetKind kind) {
+    switch (kind) {
+        case WidgetKind::clock:
+        case WidgetKind::countdowns:
+        case WidgetKind::progress:
+            return {{Field::now}};
+        case WidgetKind::weather:
+            return {{Field::weather, Field::now}};
+        case WidgetKind::meeting:
+            return {{Field::calendar, Field::now}};
+        case WidgetKind::currentApp:
+            return {{Field::currentAppName}};
+        case WidgetKind::topApp:
+        case WidgetKind::appRanking:
+            return {{Field::rankedApps}};
+        case WidgetKind::rhythm:
+            return {{Field::rhythm, Field::activity}};
+        case WidgetKind::desktop:
+            return {{Field::desktop}};
+        case WidgetKind::machine:
+            return {
+                {Field::battery, Field::load, Field::disk, Field::network, Field::uptimeSeconds}};
+        case WidgetKind::quote:
+            return {{Field::quote}};
+        case WidgetKind::reminders:
+            return {{Field::reminders}};
+        case WidgetKind::devices:
+            return {{Field::deviceBatteries}};
+        case WidgetKind::sun:
+            return {{Field::solar, Field::now}};
+        case WidgetKind::airQuality:
+            return {{Field::airQuality}};
+        case WidgetKind::onThisDay:
+            return {{Field::onThisDay}};
+        case WidgetKind::iss:
+            return {{Field::iss}};
+        default:
+            return std::nullopt;
+    }
+}
+
+bool unaffected(const FlowRow& row, const WallpaperScene::ChangedFields* changed) {
+    if (!changed || !row.widget)
+        return false;
+    const auto fields = drawnFields(*row.widget);
+    if (!fields)
+        return false;
+    return std::none_of(fields->begin(), fields->end(),
+                        [&](Field f) { return changed->contains(f); });
+}
+
+}  // namespace
+
 std::vector<WallpaperScene::Slot> WallpaperScene::buildSlots(const WallpaperSources& sources,
-                                                             const WidgetContext& context) {
+                                                             const WidgetContext& context,
+                                                             const ChangedFields* changed) {
     std::vector<WidgetKind> kinds =
         orderedKinds(sources.state, sources.prefs, sources.integrations);
     const auto clock = std::find(kinds.begin(), kinds.end(), WidgetKind::clock);
@@ -82,20 +142,30 @@ std::vector<WallpaperScene::Slot> WallpaperScene::buildSlots(const WallpaperSour
         kinds.erase(clock);
 
     std::vector<Slot> built;
+    const auto oldSlot = [&](const QString& identity) -> Slot* {
+        for (Slot& old : slots_) {
+            if (old.view && old.identity == identity)
+                return &old;
+        }
+        return nullptr;
+    };
     const auto add = [&](QString identity, ViewPtr view) {
         if (!view)
             return;
         ContentKey key = view->contentKey();
         // An unchanged widget keeps its view, with its measured sizes and text layouts.
-        for (Slot& old : slots_) {
-            if (old.view && old.identity == identity && old.key == key) {
-                view = std::move(old.view);
-                break;
-            }
-        }
-        built.push_back({std::move(identity), std::move(view), std::move(key)});
+        Slot* old = oldSlot(identity);
+        const bool same = old && old->key == key;
+        if (same)
+            view = std::move(old->view);
+        built.push_back({std::move(identity), std::move(view), std::move(key), same});
     };
     for (const FlowRow& row : flowRows(kinds)) {
+        // A widget whose fields did not change is not even built again.
+        if (Slot* old = unaffected(row, changed) ? oldSlot(row.identity()) : nullptr) {
+            built.push_back({old->identity, std::move(old->view), old->key, true});
+            continue;
+        }
         if (row.widget) {
             add(row.identity(), sizedWidget(*row.widget, context));
             continue;
@@ -109,12 +179,17 @@ std::vector<WallpaperScene::Slot> WallpaperScene::buildSlots(const WallpaperSour
                                                            std::move(cards)));
         }
     }
-    if (hasClock)
-        add(clockIdentity, sizedWidget(WidgetKind::clock, context));
+    if (hasClock) {
+        const FlowRow clockRow{WidgetKind::clock, {}};
+        if (Slot* old = unaffected(clockRow, changed) ? oldSlot(clockIdentity) : nullptr)
+            built.push_back({old->identity, std::move(old->view), old->key, true});
+        else
+            add(clockIdentity, sizedWidget(WidgetKind::clock, context));
+    }
     return built;
 }
 
-void WallpaperScene::arrange(bool anchorsClock) {
+void WallpaperScene::arrange(bool anchorsClock, const std::vector<PlacedWidget>& before) {
     std::vector<QSizeF> sizes;
     sizes.reserve(slots_.size());
     for (const Slot& slot : slots_)
@@ -127,7 +202,11 @@ void WallpaperScene::arrange(bool anchorsClock) {
     placed_.clear();
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         const QRectF frame = arranged.frames[i].translated(contentArea_.topLeft());
-        slots_[i].view->place(frame);
+        // A kept view at its old place is laid out already.
+        const bool inPlace = slots_[i].kept && i < before.size() &&
+                             before[i].identity == slots_[i].identity && before[i].frame == frame;
+        if (!inPlace)
+            slots_[i].view->place(frame);
         placed_.push_back(
             {slots_[i].identity, frame, frame.marginsAdded(slots_[i].view->overflow())});
     }
@@ -161,7 +240,8 @@ QRegion WallpaperScene::changedArea(const std::vector<PlacedWidget>& before,
     return changed;
 }
 
-QRegion WallpaperScene::update(const WallpaperSources& sources, const QSizeF& windowSize) {
+QRegion WallpaperScene::update(const WallpaperSources& sources, const QSizeF& windowSize,
+                               const ChangedFields* changed) {
     const QSizeF size(sanitizedLength(windowSize.width()), sanitizedLength(windowSize.height()));
     const Palette palette = Palette::resolve(sources.prefs, sources.state);
     const bool drawsBackground = sources.prefs.backgroundMode() != BackgroundMode::transparent;
@@ -191,8 +271,16 @@ QRegion WallpaperScene::update(const WallpaperSources& sources, const QSizeF& wi
                                 framing::numberStyle(sources.prefs),
                                 sources.averageActiveSeconds,
                                 sources.describeWeather};
-    slots_ = buildSlots(sources, context);
-    arrange(!slots_.empty() && slots_.back().identity == clockIdentity);
+    slots_ = buildSlots(sources, context, everything ? nullptr : changed);
+    const bool allKept =
+        !everything && slots_.size() == before.size() &&
+        std::all_of(slots_.begin(), slots_.end(), [&](const Slot& s) { return s.kept; }) &&
+        std::equal(slots_.begin(), slots_.end(), before.begin(),
+                   [](const Slot& s, const PlacedWidget& p) { return s.identity == p.identity; });
+    // Nothing drawn differs: the layout stands as it is.
+    if (allKept)
+        return {};
+    arrange(!slots_.empty() && slots_.back().identity == clockIdentity, before);
     built_ = true;
 
     if (everything)

@@ -6,6 +6,7 @@
 // every change and tells which parts of the window look different, so the
 // window repaints only those.
 
+#include "app/AppState.h"
 #include "wallpaper/AmbientBackground.h"
 #include "wallpaper/Icons.h"
 #include "wallpaper/Palette.h"
@@ -13,6 +14,7 @@
 #include "wallpaper/WidgetViews.h"
 
 #include <QRegion>
+#include <QSet>
 #include <QSizeF>
 #include <optional>
 #include <vector>
@@ -76,10 +78,16 @@ public:
     WallpaperScene(const WallpaperScene&) = delete;
     WallpaperScene& operator=(const WallpaperScene&) = delete;
 
+    using ChangedFields = QSet<AppState::Field>;
+
     // Rebuilds the scene for a window of `windowSize` points and returns the
     // part of the window (points, rounded outwards) that now looks different
-    // from before; all of it on the first call.
-    QRegion update(const WallpaperSources& sources, const QSizeF& windowSize);
+    // from before; all of it on the first call. With `changed`, only the
+    // snapshot fields named there changed since the last update (the
+    // preferences did not): widgets that draw none of them are kept as they
+    // are without being built again.
+    QRegion update(const WallpaperSources& sources, const QSizeF& windowSize,
+                   const ChangedFields* changed = nullptr);
 
     // Draws the parts of the wallpaper inside `area` (points). Without a
     // background (transparent mode) the widgets are drawn over whatever lies
@@ -98,11 +106,13 @@ private:
         QString identity;
         ViewPtr view;
         ContentKey key;
+        bool kept = false;  // the same view as before the update
     };
 
-    std::vector<Slot> buildSlots(const WallpaperSources& sources, const WidgetContext& context);
+    std::vector<Slot> buildSlots(const WallpaperSources& sources, const WidgetContext& context,
+                                 const ChangedFields* changed);
     ViewPtr sizedWidget(WidgetKind kind, const WidgetContext& context) const;
-    void arrange(bool anchorsClock);
+    void arrange(bool anchorsClock, const std::vector<PlacedWidget>& before);
     QRegion changedArea(const std::vector<PlacedWidget>& before,
                         const std::vector<ContentKey>& keysBefore) const;
 

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
@@ -296,6 +297,40 @@ TEST(TeskProcess, SnapshotAsksTheRunningInstanceOrSamplesOnce) {
     EXPECT_GT(json[QStringLiteral("activity")][QStringLiteral("machineOnSeconds")].toDouble(), 0);
     const Result summary = runToEnd({QStringLiteral("snapshot")}, env);
     EXPECT_TRUE(summary.out.contains(QStringLiteral("keystrokes")));
+    EXPECT_EQ(tesk.stop(SIGTERM), 0);
+}
+
+TEST(TeskProcess, RenderDrawsTheWallpaperIntoAPng) {
+    DesktopSession session({.windowManager = true, .trayHost = false});
+    ASSERT_TRUE(session.isReady());
+    TempDir home;
+    const QProcessEnvironment env = session.environment(home.path());
+    const QString alone = home.file(QStringLiteral("alone.png"));
+    const Result local = runToEnd(
+        {QStringLiteral("render"), QStringLiteral("--out"), alone, QStringLiteral("--size"),
+         QStringLiteral("800x600"), QStringLiteral("--scale"), QStringLiteral("2")},
+        env);
+    EXPECT_EQ(local.exitCode, 0) << local.err.toStdString();
+    EXPECT_TRUE(local.err.contains(QStringLiteral("not running")));
+    EXPECT_EQ(QImage(alone).size(), QSize(1600, 1200));
+
+    RunningTesk tesk(session, home.path());
+    ASSERT_TRUE(tesk.waitUntilRunning());
+    const QString asked = home.file(QStringLiteral("asked.png"));
+    const Result running = runToEnd({QStringLiteral("render"), QStringLiteral("--out"), asked,
+                                     QStringLiteral("--size"), QStringLiteral("640x360")},
+                                    env);
+    EXPECT_EQ(running.exitCode, 0) << running.err.toStdString();
+    EXPECT_FALSE(running.err.contains(QStringLiteral("not running")));
+    const QImage image(asked);
+    ASSERT_EQ(image.size(), QSize(640, 360));
+    EXPECT_NE(image.pixel(5, 5), image.pixel(320, 350)) << "a flat picture: nothing was drawn";
+
+    const Result bad = runToEnd({QStringLiteral("render"), QStringLiteral("--out"),
+                                 QStringLiteral("/nonexistent-folder/x.png")},
+                                env);
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("cannot draw the wallpaper")));
     EXPECT_EQ(tesk.stop(SIGTERM), 0);
 }
 

@@ -437,6 +437,33 @@ TEST(WallpaperRender, OnlyTheClockChangesWhenOnlyTheMinuteChanges) {
     EXPECT_EQ(cpu, QRegion(placedNamed(scene, "machine").paintBounds.toAlignedRect()));
 }
 
+// Told which snapshot fields changed, the scene keeps every other widget as it
+// is and gives the same answer as a full comparison would.
+TEST(WallpaperRender, NamedChangesRebuildOnlyTheWidgetsThatDrawThem) {
+    WallpaperFixture f;
+    WallpaperScene full;
+    WallpaperScene told;
+    full.update(f.sources(), QSizeF(1920, 1080));
+    told.update(f.sources(), QSizeF(1920, 1080));
+
+    f.state.setLoad({0.91, 8'000'000'000, 16'000'000'000, 0.5});
+    const WallpaperScene::ChangedFields load{AppState::Field::load};
+    const QRegion expected = full.update(f.sources(), QSizeF(1920, 1080));
+    EXPECT_EQ(told.update(f.sources(), QSizeF(1920, 1080), &load), expected);
+    EXPECT_EQ(expected, QRegion(placedNamed(told, "machine").paintBounds.toAlignedRect()));
+
+    // A field no widget on screen draws changes nothing at all.
+    f.state.setApod(APODInfo{QStringLiteral("Stars"), QStringLiteral("2026-03-11"), {}});
+    const WallpaperScene::ChangedFields apod{AppState::Field::apod};
+    EXPECT_TRUE(told.update(f.sources(), QSizeF(1920, 1080), &apod).isEmpty());
+
+    // A widget that grows moves the ones below it, which are repainted too.
+    f.state.setQuote(QuoteInfo{QString(400, u'w'), QStringLiteral("Someone")});
+    const WallpaperScene::ChangedFields quote{AppState::Field::quote};
+    EXPECT_EQ(told.update(f.sources(), QSizeF(1920, 1080), &quote),
+              full.update(f.sources(), QSizeF(1920, 1080)));
+}
+
 TEST(WallpaperRender, ChangesRepaintWhatMovedAndEverythingWhenTheColoursChange) {
     WallpaperFixture f;
     WallpaperScene scene;

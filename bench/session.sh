@@ -1,0 +1,48 @@
+# Shared by the measurement scripts: a private X session (Xvfb at 1920x1080,
+# openbox, trayer, its own session bus) and CPU accounting of a process.
+# Source it; it cleans up on exit.
+
+session_work=$(mktemp -d)
+session_pids=()
+session_cleanup() {
+    for p in "${session_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$session_work"
+}
+trap session_cleanup EXIT
+
+# start_session [WxH]
+start_session() {
+    local size=${1:-1920x1080}
+    Xvfb -displayfd 1 -noreset -nolisten tcp -screen 0 "${size}x24" >"$session_work/display" 2>/dev/null &
+    session_pids+=($!)
+    for _ in $(seq 100); do [ -s "$session_work/display" ] && break; sleep 0.1; done
+    export DISPLAY=":$(head -n1 "$session_work/display")"
+    eval "$(dbus-launch --sh-syntax)"
+    session_pids+=("$DBUS_SESSION_BUS_PID")
+    openbox --sm-disable >/dev/null 2>&1 &
+    session_pids+=($!)
+    trayer --edge top --height 24 >/dev/null 2>&1 &
+    session_pids+=($!)
+    sleep 1
+    export HOME="$session_work/home" XDG_CONFIG_HOME="$session_work/home/config"
+    export XDG_DATA_HOME="$session_work/home/data"
+    mkdir -p "$HOME"
+}
+
+# start_tesk PATH: runs tesk in the session; its pid in $tesk_pid.
+start_tesk() {
+    "$1" 2>"$session_work/tesk.log" &
+    tesk_pid=$!
+    session_pids+=("$tesk_pid")
+}
+
+# cpu_ticks PID: user + system clock ticks of the process so far.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+# share START END SECONDS: percent of one core.
+share() {
+    awk -v d=$(($2 - $1)) -v t="$(getconf CLK_TCK)" -v s="$3" 'BEGIN { printf "%.3f", 100 * d / t / s }'
+}
+
+rss_mib() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
