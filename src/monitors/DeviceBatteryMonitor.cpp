@@ -77,23 +77,4 @@ std::vector<DeviceBattery> DeviceBatteryMonitor::sampleKernel() {
     return found;
 }
 
-QString deviceBatterySymbol(const QString& name) {
-    const QString lower = name.toLower();
-    const auto containsAny = [&](std::initializer_list<const char*> words) {
-        return std::any_of(words.begin(), words.end(),
-                           [&](const char* word) { return lower.contains(QLatin1String(word)); });
-    };
-    if (containsAny({"airpods", "headphone", "earbuds", "wireless", "buds", "headset"}))
-        return QStringLiteral("airpodspro");
-    if (containsAny({"mouse"}))
-        return QStringLiteral("magicmouse");
-    if (containsAny({"keyboard"}))
-        return QStringLiteral("keyboard");
-    if (containsAny({"trackpad"}))
-        return QStringLiteral("rectangle.and.hand.point.up.left");
-    if (containsAny({"pencil"}))
-        return QStringLiteral("pencil");
-    return QStringLiteral("battery.75");
-}
-
 }  // namespace tesk

@@ -38,7 +38,4 @@ private:
     std::vector<DeviceBattery> lastKernel_;
 };
 
-// The symbol the devices widget draws for a device, chosen from its name.
-QString deviceBatterySymbol(const QString& name);
-
 }  // namespace tesk

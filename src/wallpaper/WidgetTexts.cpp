@@ -206,23 +206,4 @@ std::vector<Chip> machineChips(const BatteryInfo& battery, const SystemLoad& loa
     };
 }
 
-QString deviceSymbol(const QString& name) {
-    const QString lower = name.toLower();
-    const auto containsAny = [&lower](std::initializer_list<const char*> words) {
-        return std::any_of(words.begin(), words.end(),
-                           [&lower](const char* w) { return lower.contains(QLatin1String(w)); });
-    };
-    if (containsAny({"airpods", "headphone", "earbuds", "wireless", "buds", "headset"}))
-        return QStringLiteral("airpodspro");
-    if (containsAny({"mouse"}))
-        return QStringLiteral("magicmouse");
-    if (containsAny({"keyboard"}))
-        return QStringLiteral("keyboard");
-    if (containsAny({"trackpad"}))
-        return QStringLiteral("rectangle.and.hand.point.up.left");
-    if (containsAny({"pencil"}))
-        return QStringLiteral("pencil");
-    return QStringLiteral("battery.75");
-}
-
 }  // namespace tesk

@@ -50,8 +50,5 @@ std::vector<Chip> desktopChips(const DesktopSummary& desktop);
 std::vector<Chip> machineChips(const BatteryInfo& battery, const SystemLoad& load,
                                const DiskInfo& disk, const NetworkThroughput& network,
                                double uptimeSeconds);
-// The symbol of a device by its name: headphones, mouse, keyboard, trackpad, pencil, else a
-// battery.
-QString deviceSymbol(const QString& name);
 
 }  // namespace tesk

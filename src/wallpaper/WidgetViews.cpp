@@ -222,7 +222,7 @@ ViewPtr devicesWidget(const WidgetContext& c) {
     std::vector<Chip> chips;
     const std::size_t shown = std::min(devices.size(), devicesShown);
     for (std::size_t i = 0; i < shown; ++i) {
-        chips.push_back({deviceSymbol(devices[i].name),
+        chips.push_back({deviceBatterySymbol(devices[i].name),
                          devices[i].name + QLatin1Char(' ') +
                              QString::number(std::clamp(devices[i].percent, 0, 100)) +
                              QLatin1Char('%')});

@@ -130,10 +130,10 @@ TEST_F(WidgetTexts, OtherLines) {
     EXPECT_EQ(cursorLine(1, metric), "Cursor barely moved");
     EXPECT_EQ(cursorLine(nan, metric), "Cursor barely moved");
     EXPECT_EQ(cursorLine(1300, metric), "Cursor traveled 1.3km");
-    EXPECT_EQ(deviceSymbol("AirPods Pro"), "airpodspro");
-    EXPECT_EQ(deviceSymbol("Magic Trackpad"), "rectangle.and.hand.point.up.left");
-    EXPECT_EQ(deviceSymbol("keyboard K380"), "keyboard");
-    EXPECT_EQ(deviceSymbol("Stylus"), "battery.75");
+    EXPECT_EQ(deviceBatterySymbol("AirPods Pro"), "airpodspro");
+    EXPECT_EQ(deviceBatterySymbol("Magic Trackpad"), "rectangle.and.hand.point.up.left");
+    EXPECT_EQ(deviceBatterySymbol("keyboard K380"), "keyboard");
+    EXPECT_EQ(deviceBatterySymbol("Stylus"), "battery.75");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "app/records/MonitorRecords.h"
 
+#include <algorithm>
+
 namespace tesk {
 
 QString rawValue(DesktopCategory category) {
@@ -50,6 +52,25 @@ std::optional<FocusState> focusStateFromRaw(const QString& raw) {
         }
     }
     return std::nullopt;
+}
+
+QString deviceBatterySymbol(const QString& name) {
+    const QString lower = name.toLower();
+    const auto containsAny = [&](std::initializer_list<const char*> words) {
+        return std::any_of(words.begin(), words.end(),
+                           [&](const char* word) { return lower.contains(QLatin1String(word)); });
+    };
+    if (containsAny({"airpods", "headphone", "earbuds", "wireless", "buds", "headset"}))
+        return QStringLiteral("airpodspro");
+    if (containsAny({"mouse"}))
+        return QStringLiteral("magicmouse");
+    if (containsAny({"keyboard"}))
+        return QStringLiteral("keyboard");
+    if (containsAny({"trackpad"}))
+        return QStringLiteral("rectangle.and.hand.point.up.left");
+    if (containsAny({"pencil"}))
+        return QStringLiteral("pencil");
+    return QStringLiteral("battery.75");
 }
 
 }  // namespace tesk

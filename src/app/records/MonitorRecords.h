@@ -101,6 +101,9 @@ enum class FocusState { off, on, unknown };
 QString rawValue(FocusState state);
 std::optional<FocusState> focusStateFromRaw(const QString& raw);
 
+// The symbol the devices widget draws for a device, chosen from its name.
+QString deviceBatterySymbol(const QString& name);
+
 struct DeviceBattery {
     QString name;
     int percent = 0;
