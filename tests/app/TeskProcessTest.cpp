@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
@@ -332,6 +333,73 @@ TEST(TeskProcess, RenderDrawsTheWallpaperIntoAPng) {
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_TRUE(bad.err.contains(QStringLiteral("cannot draw the wallpaper")));
     EXPECT_EQ(tesk.stop(SIGTERM), 0);
+}
+
+void runInSession(const DesktopSession& session, const QString& program, const QStringList& args) {
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), session.display());
+    tool.setProcessEnvironment(env);
+    tool.start(program, args);
+    tool.waitForFinished(30000);
+}
+
+// Typing, clicking and the application in front reach the snapshot of the
+// running Tesk, and the day's figures come back after a restart.
+TEST(TeskProcess, TheDaysInputAndAppsShowInTheSnapshotAndSurviveARestart) {
+    DesktopSession session({.windowManager = true, .trayHost = false});
+    ASSERT_TRUE(session.isReady());
+    TempDir home;
+    const QProcessEnvironment env = session.environment(home.path());
+    QProcess window;
+    QProcessEnvironment windowEnv = QProcessEnvironment::systemEnvironment();
+    windowEnv.insert(QStringLiteral("DISPLAY"), session.display());
+    window.setProcessEnvironment(windowEnv);
+    window.start(QStringLiteral("xmessage"),
+                 {QStringLiteral("-name"), QStringLiteral("notes"), QStringLiteral("hello")});
+    ASSERT_TRUE(window.waitForStarted());
+    QThread::msleep(800);
+    runInSession(
+        session, QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--classname"),
+         QStringLiteral("notes"), QStringLiteral("windowactivate"), QStringLiteral("--sync")});
+
+    QJsonObject json;
+    {
+        RunningTesk tesk(session, home.path());
+        ASSERT_TRUE(tesk.waitUntilRunning());
+        QThread::msleep(1500);
+        runInSession(session, QStringLiteral("xdotool"),
+                     {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                      QStringLiteral("twelve chars")});
+        runInSession(session, QStringLiteral("xdotool"),
+                     {QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("click"),
+                      QStringLiteral("4")});
+        QThread::msleep(6500);  // past a publication of the rhythm
+        json =
+            QJsonDocument::fromJson(
+                runToEnd({QStringLiteral("snapshot"), QStringLiteral("--json")}, env).out.toUtf8())
+                .object();
+        EXPECT_GE(json[QStringLiteral("rhythm")][QStringLiteral("totalKeystrokes")].toInt(), 12);
+        EXPECT_EQ(json[QStringLiteral("rhythm")][QStringLiteral("mouseClicks")].toInt(), 1);
+        EXPECT_FALSE(json[QStringLiteral("currentAppName")].toString().isEmpty());
+        EXPECT_FALSE(json[QStringLiteral("rankedApps")].toArray().isEmpty());
+        EXPECT_EQ(tesk.stop(SIGTERM), 0);
+    }
+    RunningTesk again(session, home.path());
+    ASSERT_TRUE(again.waitUntilRunning());
+    QThread::msleep(1500);
+    const QJsonObject restored =
+        QJsonDocument::fromJson(
+            runToEnd({QStringLiteral("snapshot"), QStringLiteral("--json")}, env).out.toUtf8())
+            .object();
+    EXPECT_GE(restored[QStringLiteral("rhythm")][QStringLiteral("totalKeystrokes")].toInt(),
+              json[QStringLiteral("rhythm")][QStringLiteral("totalKeystrokes")].toInt());
+    EXPECT_EQ(restored[QStringLiteral("rankedApps")].toArray().first()[QStringLiteral("bundleID")],
+              json[QStringLiteral("rankedApps")].toArray().first()[QStringLiteral("bundleID")]);
+    EXPECT_EQ(again.stop(SIGTERM), 0);
+    window.kill();
+    window.waitForFinished();
 }
 
 // A hard kill loses at most the last minute; the next start continues the day.
