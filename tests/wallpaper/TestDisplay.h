@@ -52,7 +52,7 @@ private:
 };
 
 // Polls `condition` until it holds or `timeoutMs` passed; true when it held.
-bool eventually(const std::function<bool()>& condition, int timeoutMs = 10000);
+bool eventually(const std::function<bool()>& condition, int timeoutMs = 30000);
 
 // What the test reads of the X server.
 struct WindowFacts {

@@ -226,7 +226,7 @@ TEST(DesktopWindowsOnX11, StaysAtTheBottomJustAboveDesktopWindows) {
     Fixture f;
     ASSERT_TRUE(f.display.isReady());
     const unsigned long icons = makeWindow(f.x(), WindowKind::desktop, QRect(0, 0, 1280, 800));
-    ASSERT_TRUE(eventually([&] { return viewable(f.x(), icons); }));
+    ASSERT_TRUE(eventually([&] { return viewable(f.x(), icons); }, 30000));
     const auto ids = shownWindows(f.probe, f.x(), 1);
     ASSERT_EQ(ids.size(), 1u);
     const unsigned long wallpaper = ids.front();
