@@ -11,6 +11,7 @@
 #include "wallpaper/ScenePainter.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QJsonDocument>
 #include <QLocale>
 #include <QMenu>
@@ -63,10 +64,17 @@ AppShell::AppShell(SingleInstance& instance, QObject* parent)
       identities_(&x11_),
       wallpaper_(runtime_.preferences(), runtime_.state(), spaces_, identities_, &x11_,
                  [this](QScreen&, DesktopWindow& window) {
-                     return std::make_unique<ScenePainter>(
-                         window, runtime_.state(), runtime_.preferences(),
-                         [this] { return wallpaperSourcesOf(runtime_); });
-                 }) {
+                     return pets_.watchGround(window,
+                                              std::make_unique<ScenePainter>(
+                                                  window, runtime_.state(), runtime_.preferences(),
+                                                  [this] { return wallpaperSourcesOf(runtime_); }));
+                 }),
+      screenRest_(&x11_.connection(), QDBusConnection::systemBus()),
+      pets_(runtime_.preferences(), runtime_.state(), wallpaper_, spaces_, identities_, &x11_,
+            &screenRest_) {
+    // Every build of the wallpaper's windows, at start and later, is followed
+    // by the pet's, which lie above them.
+    connect(&wallpaper_, &DesktopWindows::rebuilt, &pets_, &PetWindows::rebuild);
     connect(&instance, &SingleInstance::reopenRequested, this, &AppShell::reopen);
     instance.setRenderer([this](const QString& path, int width, int height, double scale) {
         return renderToFile(runtime_, RenderRequest{path, QSize(width, height), scale});
@@ -101,9 +109,9 @@ void AppShell::start() {
     applyLaunchAtLoginDefault();
 }
 
-// Displays plugged in or out and the display choice rebuild the windows; the
-// desktop choice re-pins them. The current desktop itself is followed by the
-// spaces manager.
+// Displays plugged in or out and the display choices rebuild the windows; the
+// desktop choices re-pin them. The current desktop itself is followed by the
+// spaces manager, and the pet's switch, kind and size by its views.
 void AppShell::observeChanges() {
     connect(&screenChanges_, &ScreenChanges::changed, &wallpaper_, &DesktopWindows::rebuild);
     connect(&runtime_.bus(), &NotificationBus::posted, this, [this](const QString& name) {
@@ -111,6 +119,10 @@ void AppShell::observeChanges() {
             wallpaper_.rebuild();
         else if (name == notifications::desktopSelectionChanged)
             wallpaper_.repin();
+        else if (name == notifications::petDisplaySelectionChanged)
+            pets_.rebuild();
+        else if (name == notifications::petDesktopSelectionChanged)
+            pets_.repin();
     });
 }
 

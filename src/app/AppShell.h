@@ -3,6 +3,8 @@
 #include "app/Analytics.h"
 #include "app/LaunchAtLogin.h"
 #include "app/Runtime.h"
+#include "pet/PetWindows.h"
+#include "pet/ScreenRest.h"
 #include "platform/X11Desktop.h"
 #include "wallpaper/DesktopWindows.h"
 #include "wallpaper/DisplayIdentity.h"
@@ -46,6 +48,8 @@ private:
     SpacesManager spaces_;
     DisplayIdentities identities_;
     DesktopWindows wallpaper_;
+    ScreenRest screenRest_;
+    PetWindows pets_;
     ScreenChanges screenChanges_;
     QSystemTrayIcon* tray_ = nullptr;
     std::unique_ptr<QMenu> menu_;

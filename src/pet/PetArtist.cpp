@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QRadialGradient>
 #include <algorithm>
 #include <array>
@@ -74,29 +75,110 @@ EyeGeometry eyeGeometry(PetKind kind) {
     return eyes[std::size_t(kind)];
 }
 
+// QPainter flattens and strokes a shape in the coordinates it is handed; at
+// the scales the pet is drawn with (one unit is its height) that costs several
+// times what the same shape costs in device pixels. Every shape is therefore
+// taken to device pixels first, and its brush with it.
+class DeviceSpace {
+public:
+    // While it lives, the painter draws in device pixels.
+    explicit DeviceSpace(QPainter& p) : p_(p), toDevice_(p.deviceTransform()) {
+        p.save();
+        const double ratio = p.device() ? p.device()->devicePixelRatio() : 1.0;
+        p.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    }
+    ~DeviceSpace() { p_.restore(); }
+    DeviceSpace(const DeviceSpace&) = delete;
+    DeviceSpace& operator=(const DeviceSpace&) = delete;
+
+    const QTransform& toDevice() const { return toDevice_; }
+
+private:
+    QPainter& p_;
+    QTransform toDevice_;
+};
+
+void fillShape(QPainter& p, const QPainterPath& path, const QBrush& brush) {
+    const DeviceSpace device(p);
+    QBrush deviceBrush = brush;
+    if (brush.gradient())
+        deviceBrush.setTransform(brush.transform() * device.toDevice());
+    p.setPen(Qt::NoPen);
+    p.setBrush(deviceBrush);
+    p.drawPath(device.toDevice().map(path));
+}
+
+// Narrows the clip to `path`, which is taken to device pixels like a shape.
+void clipToShape(QPainter& p, const QPainterPath& path) {
+    const QTransform world = p.worldTransform();
+    const QTransform toDevice = p.deviceTransform();
+    const double ratio = p.device() ? p.device()->devicePixelRatio() : 1.0;
+    p.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    p.setClipPath(toDevice.map(path), Qt::IntersectClip);
+    p.setWorldTransform(world);
+}
+
+// Where the transform only moves, turns, mirrors and scales evenly (to a
+// tenth of a pixel over the pen's width), the pen is widened and the stroke
+// drawn in device pixels. A squashed pet has its outline built where it is
+// drawn, and filled.
+void strokeShape(QPainter& p, const QPainterPath& path, const QPen& pen) {
+    const QTransform t = p.deviceTransform();
+    const double scaleX = std::hypot(t.m11(), t.m12());
+    const double scaleY = std::hypot(t.m21(), t.m22());
+    const double cosine = scaleX > 0 && scaleY > 0
+                              ? (t.m11() * t.m21() + t.m12() * t.m22()) / (scaleX * scaleY)
+                              : 1.0;
+    const double width = pen.widthF();
+    if (t.type() < QTransform::TxProject && std::abs(scaleX - scaleY) * width <= 0.1 &&
+        std::abs(cosine) * width * scaleX <= 0.1) {
+        const DeviceSpace device(p);
+        QPen devicePen = pen;
+        devicePen.setWidthF(width * (scaleX + scaleY) / 2);
+        p.setPen(devicePen);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(device.toDevice().map(path));
+        return;
+    }
+    QPainterPathStroker stroker(pen);
+    // A quarter of a device pixel, as QPainter itself flattens.
+    const double scale = std::sqrt(std::abs(t.determinant()));
+    if (scale > 0)
+        stroker.setCurveThreshold(0.25 / scale);
+    fillShape(p, stroker.createStroke(path), pen.brush());
+}
+
+QPainterPath ellipse(const QRectF& rect) {
+    QPainterPath path;
+    path.addEllipse(rect);
+    return path;
+}
+
+QPainterPath ellipse(QPointF centre, double rx, double ry) {
+    QPainterPath path;
+    path.addEllipse(centre, rx, ry);
+    return path;
+}
+
+QPainterPath roundedRect(const QRectF& rect, double radius) {
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
 // Fills the ellipse inscribed in `rect`; nothing when it is empty.
 void fillDot(QPainter& p, const QRectF& rect, const QColor& color) {
     if (!(rect.width() > 0) || !(rect.height() > 0))
         return;
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    p.drawEllipse(rect);
+    fillShape(p, ellipse(rect), color);
 }
 
 void fillCircle(QPainter& p, QPointF centre, double radius, const QBrush& brush) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(brush);
-    p.drawEllipse(centre, radius, radius);
+    fillShape(p, ellipse(centre, radius, radius), brush);
 }
 
 QPen roundPen(const QColor& color, double width) {
     return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
-
-void strokePath(QPainter& p, const QPainterPath& path, const QPen& pen) {
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(path);
 }
 
 QPainterPath triangle(QPointF a, QPointF b, QPointF c) {
@@ -346,7 +428,7 @@ void PetArtist::drawLeg(QPainter& p, const PetPose& pose, const Figure& f, const
     QPainterPath path(hip);
     path.lineTo(knee);
     path.lineTo(foot);
-    strokePath(p, path, roundPen(far ? paint_.farLeg : paint_.nearLeg, f.legWidth));
+    strokeShape(p, path, roundPen(far ? paint_.farLeg : paint_.nearLeg, f.legWidth));
 
     const double a = 0.62 * f.legWidth;
     const QColor pawColor = far ? paint_.farLeg : withOpacity(colors_.belly, 0.75);
@@ -399,7 +481,7 @@ void PetArtist::drawTail(QPainter& p, const PetPose& pose, const Figure& f) cons
     }
     QPen pen(paint_.nearSoft, width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
     pen.setMiterLimit(10);
-    strokePath(p, path, pen);
+    strokeShape(p, path, pen);
     p.restore();
 }
 
@@ -421,9 +503,7 @@ void PetArtist::drawBody(QPainter& p, const Figure& f) const {
     p.translate(f.bodyX, f.bodyY);
     p.rotate(degrees(f.bodyTilt));
     const double rx = f.bodyRadiusX, ry = f.bodyRadiusY;
-    p.setPen(Qt::NoPen);
-    p.setBrush(bodyGradient(paint_, -ry, ry));
-    p.drawEllipse(QPointF(0, 0), rx, ry);
+    fillShape(p, ellipse(QPointF(0, 0), rx, ry), bodyGradient(paint_, -ry, ry));
     const double bellyOpacity = kind_ == PetKind::rabbit ? 0.55 : 0.42;
     fillDot(p, QRectF(-0.62 * rx, -0.15 * ry, 1.24 * rx, 1.05 * ry),
             withOpacity(colors_.belly, bellyOpacity));
@@ -431,7 +511,7 @@ void PetArtist::drawBody(QPainter& p, const Figure& f) const {
         for (double x : {-0.42 * rx, 0.0, 0.42 * rx}) {
             QPainterPath stripe(QPointF(x - 0.04, -0.95 * ry));
             stripe.quadTo(QPointF(x + 0.06, -0.7 * ry), QPointF(x + 0.05, -0.25 * ry));
-            strokePath(p, stripe, roundPen(paint_.stripe, 0.035));
+            strokeShape(p, stripe, roundPen(paint_.stripe, 0.035));
         }
     }
     p.restore();
@@ -446,9 +526,7 @@ void PetArtist::drawShell(QPainter& p, const Figure& f) const {
     dome.cubicTo(QPointF(-1.05 * rx, -1.55 * ry), QPointF(1.05 * rx, -1.55 * ry),
                  QPointF(rx, 0.08));
     dome.closeSubpath();
-    p.setPen(Qt::NoPen);
-    p.setBrush(bodyGradient(paint_, -ry, 0.08));
-    p.drawPath(dome);
+    fillShape(p, dome, bodyGradient(paint_, -ry, 0.08));
 
     QPainterPath seams;
     for (double x : {-0.55 * rx, 0.0, 0.55 * rx}) {
@@ -457,11 +535,10 @@ void PetArtist::drawShell(QPainter& p, const Figure& f) const {
     }
     seams.moveTo(-0.85 * rx, -0.55 * ry);
     seams.quadTo(QPointF(0, -0.95 * ry), QPointF(0.85 * rx, -0.55 * ry));
-    strokePath(p, seams, QPen(paint_.scute, 0.02, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
+    strokeShape(p, seams, QPen(paint_.scute, 0.02, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
 
-    p.setPen(Qt::NoPen);
-    p.setBrush(withOpacity(colors_.belly, 0.9));
-    p.drawRoundedRect(QRectF(-1.04 * rx, -0.02, 2.08 * rx, 0.16), 0.08, 0.08);
+    fillShape(p, roundedRect(QRectF(-1.04 * rx, -0.02, 2.08 * rx, 0.16), 0.08),
+              withOpacity(colors_.belly, 0.9));
     p.restore();
 }
 
@@ -470,13 +547,13 @@ void PetArtist::drawHaunch(QPainter& p, const Figure& f) const {
         return;
     withLayerOpacity(p, f.haunchOpacity, [&] {
         const double radius = f.haunchRadius;
-        p.setPen(Qt::NoPen);
-        p.setBrush(bodyGradient(paint_, f.haunchY - radius, f.haunchY + radius));
-        p.drawEllipse(QPointF(f.haunchX, f.haunchY), radius, radius);
+        fillShape(p, ellipse(QPointF(f.haunchX, f.haunchY), radius, radius),
+                  bodyGradient(paint_, f.haunchY - radius, f.haunchY + radius));
         const double lw = f.legWidth;
-        p.setBrush(paint_.nearSoft);
-        p.drawRoundedRect(QRectF(f.haunchX - 0.3 * radius, -0.9 * lw, 1.3 * radius, 0.9 * lw),
-                          0.45 * lw, 0.45 * lw);
+        fillShape(p,
+                  roundedRect(QRectF(f.haunchX - 0.3 * radius, -0.9 * lw, 1.3 * radius, 0.9 * lw),
+                              0.45 * lw),
+                  paint_.nearSoft);
     });
 }
 
@@ -494,20 +571,18 @@ void PetArtist::drawHead(QPainter& p, const PetPose& pose, const Figure& f) cons
         if (kind_ == PetKind::turtle) {
             QPainterPath neck(QPointF(f.bodyX + 0.75 * f.bodyRadiusX, f.bodyY + 0.06));
             neck.lineTo(headX, f.headY);
-            strokePath(p, neck, QPen(paint_.neck, 1.3 * r, Qt::SolidLine, Qt::RoundCap));
+            strokeShape(p, neck, QPen(paint_.neck, 1.3 * r, Qt::SolidLine, Qt::RoundCap));
         }
         p.translate(headX, f.headY);
         p.rotate(
             degrees(pose.walk * std::sin(pose.stride) * 0.05 + f.headTilt + 0.55 * pose.groom));
         drawEars(p, pose, r);
-        p.setPen(Qt::NoPen);
-        p.setBrush(bodyGradient(paint_, -r, r));
-        p.drawEllipse(QPointF(0, 0), r, r);
+        fillShape(p, ellipse(QPointF(0, 0), r, r), bodyGradient(paint_, -r, r));
         if (kind_ == PetKind::monkey) {
             const QPointF ear(-0.55 * r, -0.04 * r);
-            p.setPen(QPen(paint_.earRim, 0.012));
-            p.setBrush(colors_.body);
-            p.drawEllipse(ear, 0.26 * r, 0.26 * r);
+            const QPainterPath outer = ellipse(ear, 0.26 * r, 0.26 * r);
+            fillShape(p, outer, colors_.body);
+            strokeShape(p, outer, QPen(paint_.earRim, 0.012));
             fillCircle(p, ear, 0.26 * r * (1 - 0.34), withOpacity(colors_.detail, 0.85));
         }
         drawFace(p, pose, r);
@@ -535,14 +610,15 @@ void PetArtist::drawEars(QPainter& p, const PetPose& pose, double r) const {
                 const double x0 = r * (0.55 * s - 0.1);
                 const double twitch =
                     std::fmod(tau, 6.0) < 0.5 ? 0.04 * std::sin(7 * tau + s) : 0.0;
-                p.setPen(Qt::NoPen);
-                p.setBrush(far ? paint_.farPart : colors_.body);
-                p.drawPath(triangle({x0 - 0.32 * r, -0.55 * r}, {x0 + twitch, -1.55 * r},
-                                    {x0 + 0.36 * r, -0.55 * r}));
+                fillShape(p,
+                          triangle({x0 - 0.32 * r, -0.55 * r}, {x0 + twitch, -1.55 * r},
+                                   {x0 + 0.36 * r, -0.55 * r}),
+                          far ? paint_.farPart : colors_.body);
                 if (!far) {
-                    p.setBrush(withOpacity(colors_.detail, 0.7));
-                    p.drawPath(triangle({x0 - 0.16 * r, -0.7 * r}, {x0 + twitch, -1.3 * r},
-                                        {x0 + 0.18 * r, -0.7 * r}));
+                    fillShape(p,
+                              triangle({x0 - 0.16 * r, -0.7 * r}, {x0 + twitch, -1.3 * r},
+                                       {x0 + 0.18 * r, -0.7 * r}),
+                              withOpacity(colors_.detail, 0.7));
                 }
                 break;
             }
@@ -553,10 +629,10 @@ void PetArtist::drawEars(QPainter& p, const PetPose& pose, double r) const {
                 p.rotate(
                     degrees(0.1 * pose.walk * std::sin(2 * pose.stride) + (far ? 0.35 : -0.15)));
                 p.translate(-pivot);
-                p.setPen(Qt::NoPen);
-                p.setBrush(far ? paint_.earFar : paint_.earNear);
-                p.drawRoundedRect(QRectF(pivotX - 0.28 * r, -0.55 * r, 0.56 * r, 1.35 * r),
-                                  0.28 * r, 0.28 * r);
+                fillShape(
+                    p,
+                    roundedRect(QRectF(pivotX - 0.28 * r, -0.55 * r, 0.56 * r, 1.35 * r), 0.28 * r),
+                    far ? paint_.earFar : paint_.earNear);
                 break;
             }
             case PetKind::rabbit: {
@@ -589,7 +665,7 @@ void PetArtist::drawFace(QPainter& p, const PetPose& pose, double r) const {
                 whiskers.moveTo(from, y0 * r);
                 whiskers.lineTo(to, y1 * r);
             }
-            strokePath(p, whiskers, roundPen(withOpacity(colors_.belly, 0.55), 0.012));
+            strokeShape(p, whiskers, roundPen(withOpacity(colors_.belly, 0.55), 0.012));
             break;
         }
         case PetKind::dog: {
@@ -608,7 +684,7 @@ void PetArtist::drawFace(QPainter& p, const PetPose& pose, double r) const {
                     withOpacity(colors_.dark, 0.45));
             QPainterPath brow(QPointF(m - 0.04 * r, -0.4 * r));
             brow.quadTo(QPointF(m + 0.2 * r, -0.52 * r), QPointF(m + 0.4 * r, -0.36 * r));
-            strokePath(p, brow, roundPen(withOpacity(colors_.dark, 0.2), 0.016));
+            strokeShape(p, brow, roundPen(withOpacity(colors_.dark, 0.2), 0.016));
             break;
         }
         case PetKind::rabbit: {
@@ -631,12 +707,10 @@ void PetArtist::drawEye(QPainter& p, const PetPose& pose, QPointF centre, double
     p.scale(scale, scale);
     QPainterPath eyeWhite;
     eyeWhite.addEllipse(QRectF(-1, -lid, 2, 2 * lid));
-    p.setPen(Qt::NoPen);
-    p.setBrush(paint_.sclera);
-    p.drawPath(eyeWhite);
+    fillShape(p, eyeWhite, paint_.sclera);
 
     p.save();
-    p.setClipPath(eyeWhite, Qt::IntersectClip);
+    clipToShape(p, eyeWhite);
     fillCircle(p, pupil, 0.66, colors_.dark);
     if (open > 0.5) {
         fillDot(p, QRectF(pupil.x() + 0.066, pupil.y() - 0.4092, 0.4488, 0.4488),
@@ -644,15 +718,13 @@ void PetArtist::drawEye(QPainter& p, const PetPose& pose, QPointF centre, double
     }
     p.restore();
 
-    strokePath(p, eyeWhite, QPen(paint_.lidLine, 0.008 / scale));
+    strokeShape(p, eyeWhite, QPen(paint_.lidLine, 0.008 / scale));
     p.restore();
 }
 
 void PetArtist::drawSleepLetters(QPainter& p, const PetPose& pose, const Figure& f,
                                  double h) const {
     const double side = pose.facingRight ? 1 : -1;
-    p.setPen(Qt::NoPen);
-    p.setBrush(colors_.belly);
     for (int i = 0; i < 2; ++i) {
         const double rise = 0.45 * pose.time + 0.5 * i;
         const double phase = rise - std::floor(rise);
@@ -663,7 +735,7 @@ void PetArtist::drawSleepLetters(QPainter& p, const PetPose& pose, const Figure&
         withLayerOpacity(p, std::clamp(opacity, 0.0, 1.0), [&] {
             p.translate(centre);
             p.scale(size, size);
-            p.drawPath(letter_);
+            fillShape(p, letter_, colors_.belly);
         });
     }
 }

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# CPU share of a running tesk with the pet off, walking and asleep, one after
+# the other in one private X session (Xvfb at 1920x1080, openbox, trayer; picom
+# too with --compositor). The pet is held walking or asleep through
+# TESK_PET_BEHAVIOR=walk|sleep, which only the pet reads.
+#   bench/measure-pet-cpu.sh [seconds] [path to tesk] [--compositor]
+set -euo pipefail
+seconds=${1:-60}
+tesk=${2:-build/tesk}
+compositor=${3:-}
+source "$(dirname "$0")/session.sh"
+start_session
+if [ "$compositor" = "--compositor" ]; then
+    picom --backend xrender --config /dev/null >/dev/null 2>&1 &
+    session_pids+=($!)
+    sleep 1
+fi
+defaults="$XDG_CONFIG_HOME/Vimo/defaults.json"
+mkdir -p "$(dirname "$defaults")"
+
+# measure NAME ENABLED BEHAVIOUR
+measure() {
+    echo "{\"vimo.onboarded\": true, \"vimo.pet.enabled\": $2}" >"$defaults"
+    TESK_PET_BEHAVIOR=$3 start_tesk "$tesk"
+    sleep 5  # start-up is not what is measured
+    local start end
+    start=$(cpu_ticks "$tesk_pid")
+    sleep "$seconds"
+    end=$(cpu_ticks "$tesk_pid")
+    echo "pet $1 over ${seconds} s: $(share "$start" "$end" "$seconds") % of one core; resident $(rss_mib "$tesk_pid") MiB"
+    kill "$tesk_pid"
+    wait "$tesk_pid" 2>/dev/null || true
+}
+
+echo "tesk at 1920x1080, ${compositor:-no compositor}"
+measure off false ""
+measure walking true walk
+measure asleep true sleep

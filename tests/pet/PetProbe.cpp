@@ -1,0 +1,247 @@
+// A small program around the pet's windows, driven line by line on standard
+// input by the X11 tests: it runs the real wallpaper windows (drawn by a
+// probe painter: vertical stripes, so that a misplaced ground shows), the
+// pet's windows, desktops and stacking on the display it is started on, and
+// answers each command with one line "OK" and, for "state", a JSON object.
+
+#include "app/AppState.h"
+#include "pet/PetWindows.h"
+#include "pet/ScreenRest.h"
+#include "platform/DefaultsStore.h"
+#include "platform/NotificationBus.h"
+#include "platform/X11Desktop.h"
+#include "settings/PreferencesStore.h"
+#include "wallpaper/DesktopWindows.h"
+#include "wallpaper/DisplayIdentity.h"
+#include "wallpaper/ScreenChanges.h"
+#include "wallpaper/SpacesManager.h"
+
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QSocketNotifier>
+
+#include <unistd.h>
+#include <cstdio>
+
+namespace tesk {
+namespace {
+
+struct WallpaperLook {
+    bool seeThrough = false;
+};
+
+// Stripes 8 points wide in two colours; see-through leaves the backdrop bare.
+class StripesPainter final : public WallpaperPainter {
+public:
+    explicit StripesPainter(const WallpaperLook& look) : look_(look) {}
+    void paint(QPainter& painter, const QRect& dirty, const QSize&, qreal) override {
+        if (look_.seeThrough)
+            return;
+        for (int x = dirty.left() - dirty.left() % 8; x <= dirty.right(); x += 8)
+            painter.fillRect(QRect(x, dirty.top(), 8, dirty.height()),
+                             (x / 8) % 2 ? QColor(32, 48, 64) : QColor(64, 32, 48));
+    }
+    bool isSeeThrough() const override { return look_.seeThrough; }
+
+private:
+    const WallpaperLook& look_;
+};
+
+QJsonObject rectJson(const QRect& r) {
+    return {{"x", r.x()}, {"y", r.y()}, {"w", r.width()}, {"h", r.height()}};
+}
+
+class Probe {
+public:
+    explicit Probe(const QString& defaultsPath)
+        : defaults_(defaultsPath),
+          preferences_(defaults_, bus_, UnitSystem::metric),
+          state_(QDateTime::currentDateTime()),
+          spaces_(x11_.workspaces()),
+          identities_(&x11_),
+          wallpaper_(preferences_, state_, spaces_, identities_, &x11_,
+                     [this](QScreen&, DesktopWindow& window) {
+                         return pets_.watchGround(window, std::make_unique<StripesPainter>(look_));
+                     }),
+          rest_(&x11_.connection(), QDBusConnection(QString())),
+          pets_(preferences_, state_, wallpaper_, spaces_, identities_, &x11_, &rest_,
+                PetWindowsOptions{[this] { return frozen_ ? *frozen_ : PetEngine::Clock::now(); },
+                                  forcedPetBehavior()}) {
+        QObject::connect(&screens_, &ScreenChanges::changed, &wallpaper_, &DesktopWindows::rebuild);
+        QObject::connect(&wallpaper_, &DesktopWindows::rebuilt, &pets_, &PetWindows::rebuild);
+        QObject::connect(&bus_, &NotificationBus::posted, &wallpaper_, [this](const QString& name) {
+            if (name == notifications::displaySelectionChanged)
+                wallpaper_.rebuild();
+            else if (name == notifications::desktopSelectionChanged)
+                wallpaper_.repin();
+            else if (name == notifications::petDisplaySelectionChanged)
+                pets_.rebuild();
+            else if (name == notifications::petDesktopSelectionChanged)
+                pets_.repin();
+        });
+        wallpaper_.rebuild();
+        watchViews();
+    }
+
+    QByteArray handle(const QString& line) {
+        const QString command = line.section(QLatin1Char(' '), 0, 0);
+        const QString argument = line.section(QLatin1Char(' '), 1);
+        if (command == QLatin1String("pet")) {
+            preferences_.setPetEnabled(argument == QLatin1String("1"));
+        } else if (command == QLatin1String("kind")) {
+            preferences_.setPetKind(petKindFromRaw(argument).value_or(PetKind::cat));
+        } else if (command == QLatin1String("display")) {
+            preferences_.setPetDisplaySelection(DisplaySelection::fromStorage(argument));
+        } else if (command == QLatin1String("desktops")) {
+            preferences_.setPetDesktopSelection(DesktopSelection::fromStorage(argument));
+        } else if (command == QLatin1String("wallpaper-display")) {
+            preferences_.setDisplaySelection(DisplaySelection::fromStorage(argument));
+        } else if (command == QLatin1String("wallpaper-desktops")) {
+            preferences_.setDesktopSelection(DesktopSelection::fromStorage(argument));
+        } else if (command == QLatin1String("seethrough")) {
+            look_.seeThrough = argument == QLatin1String("1");
+            for (const auto& window : wallpaper_.windows())
+                window->markAllDirty();
+        } else if (command == QLatin1String("freeze")) {
+            // A clock that stands still: frames keep coming, nothing moves.
+            if (argument == QLatin1String("1"))
+                frozen_ = PetEngine::Clock::now();
+            else
+                frozen_.reset();
+        } else if (command == QLatin1String("sprite")) {
+            // The last frame's image, for comparing with the screen.
+            const auto& views = pets_.views();
+            if (views.empty() || !views.front()->sprite().image.save(argument, "PNG"))
+                return "ERR no sprite";
+        } else if (command == QLatin1String("state")) {
+            return "OK " + QJsonDocument(stateJson()).toJson(QJsonDocument::Compact);
+        } else {
+            return "ERR unknown command";
+        }
+        return "OK";
+    }
+
+private:
+    // Counts the frames of views made since the last look.
+    void watchViews() {
+        std::erase_if(watched_, [](const QPointer<PetView>& view) { return !view; });
+        for (const auto& view : pets_.views()) {
+            if (std::find(watched_.begin(), watched_.end(), view.get()) != watched_.end())
+                continue;
+            watched_.push_back(view.get());
+            QObject::connect(view.get(), &PetView::framed, view.get(),
+                             [this](const QRect& repaint) {
+                                 ++frames_;
+                                 lastRepaint_ = repaint;
+                             });
+        }
+    }
+
+    QJsonObject stateJson() {
+        watchViews();
+        QJsonArray pets;
+        for (const auto& view : pets_.views()) {
+            const PetWindow* window = view->window();
+            QScreen* screen = view->targetScreen();
+            const PetSprite& sprite = view->sprite();
+            QJsonObject item{
+                {"screen", screen ? screen->name() : QString()},
+                {"translucent", view->isTranslucent()},
+                {"ticking", view->isTicking()},
+                {"interval", view->nextFrameInMs()},
+                {"behavior", int(view->engine().behavior())},
+                {"x", view->engine().pose().x},
+            };
+            if (window) {
+                item.insert("id", QString::number(window->winId()));
+                item.insert("geometry", rectJson(window->geometry()));
+                item.insert("visible", window->isVisible());
+                item.insert("ratio", window->devicePixelRatio());
+                item.insert("spriteTopLeft",
+                            QJsonObject{{"x", sprite.topLeft.x()}, {"y", sprite.topLeft.y()}});
+                item.insert("covered", rectJson(sprite.covered));
+                if (const auto shown = window->shownArea())
+                    item.insert("shown", rectJson(*shown));
+            }
+            pets.append(item);
+        }
+        QJsonArray wallpapers;
+        for (const auto& window : wallpaper_.windows())
+            wallpapers.append(QString::number(window->winId()));
+        QJsonArray screens;
+        for (QScreen* screen : QGuiApplication::screens()) {
+            screens.append(QJsonObject{
+                {"name", screen->name()},
+                {"persistentId", identities_.persistentId(*screen).value_or(QString())},
+                {"geometry", rectJson(screen->geometry())},
+            });
+        }
+        QJsonArray desktops;
+        for (const DesktopSpace& space : spaces_.snapshot().desktops)
+            desktops.append(QJsonObject{{"index", space.index}, {"current", space.isCurrent}});
+        return {
+            {"pets", pets},
+            {"wallpapers", wallpapers},
+            {"screens", screens},
+            {"desktops", desktops},
+            {"built", QJsonArray::fromStringList(pets_.builtScreenIds())},
+            {"frames", frames_},
+            {"lastRepaint", rectJson(lastRepaint_)},
+            {"resting", rest_.isResting()},
+        };
+    }
+
+    DefaultsStore defaults_;
+    NotificationBus bus_;
+    PreferencesStore preferences_;
+    AppState state_;
+    X11Desktop x11_;
+    SpacesManager spaces_;
+    DisplayIdentities identities_;
+    WallpaperLook look_;
+    DesktopWindows wallpaper_;
+    ScreenRest rest_;
+    std::optional<PetEngine::Clock::time_point> frozen_;
+    PetWindows pets_;
+    ScreenChanges screens_;
+    std::vector<QPointer<PetView>> watched_;
+    int frames_ = 0;
+    QRect lastRepaint_;
+};
+
+}  // namespace
+}  // namespace tesk
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <defaults file>\n", argv[0]);
+        return 2;
+    }
+    tesk::Probe probe(QString::fromLocal8Bit(argv[1]));
+    QByteArray pending;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[4096];
+        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (count <= 0) {
+            QCoreApplication::quit();
+            return;
+        }
+        pending.append(buffer, count);
+        qsizetype end = 0;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(pending.left(end)).trimmed();
+            pending.remove(0, end + 1);
+            const QByteArray answer = probe.handle(line) + '\n';
+            std::fwrite(answer.constData(), 1, size_t(answer.size()), stdout);
+            std::fflush(stdout);
+        }
+    });
+    return app.exec();
+}
