@@ -79,15 +79,24 @@ EyeGeometry eyeGeometry(PetKind kind) {
 // the scales the pet is drawn with (one unit is its height) that costs several
 // times what the same shape costs in device pixels. Every shape is therefore
 // taken to device pixels first, and its brush with it.
+// Where the shapes of the frame being drawn on this thread reach, in device
+// pixels; null when nobody asks.
+thread_local QRectF* drawnBounds = nullptr;
+
+void noteDrawn(const QRectF& deviceRect) {
+    if (drawnBounds)
+        *drawnBounds |= deviceRect;
+}
+
 class DeviceSpace {
 public:
     // While it lives, the painter draws in device pixels.
-    explicit DeviceSpace(QPainter& p) : p_(p), toDevice_(p.deviceTransform()) {
-        p.save();
+    explicit DeviceSpace(QPainter& p)
+        : p_(p), world_(p.worldTransform()), toDevice_(p.deviceTransform()) {
         const double ratio = p.device() ? p.device()->devicePixelRatio() : 1.0;
         p.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
     }
-    ~DeviceSpace() { p_.restore(); }
+    ~DeviceSpace() { p_.setWorldTransform(world_); }
     DeviceSpace(const DeviceSpace&) = delete;
     DeviceSpace& operator=(const DeviceSpace&) = delete;
 
@@ -95,6 +104,7 @@ public:
 
 private:
     QPainter& p_;
+    QTransform world_;
     QTransform toDevice_;
 };
 
@@ -103,9 +113,11 @@ void fillShape(QPainter& p, const QPainterPath& path, const QBrush& brush) {
     QBrush deviceBrush = brush;
     if (brush.gradient())
         deviceBrush.setTransform(brush.transform() * device.toDevice());
+    const QPainterPath devicePath = device.toDevice().map(path);
+    noteDrawn(devicePath.controlPointRect());
     p.setPen(Qt::NoPen);
     p.setBrush(deviceBrush);
-    p.drawPath(device.toDevice().map(path));
+    p.drawPath(devicePath);
 }
 
 // Narrows the clip to `path`, which is taken to device pixels like a shape.
@@ -135,9 +147,15 @@ void strokeShape(QPainter& p, const QPainterPath& path, const QPen& pen) {
         const DeviceSpace device(p);
         QPen devicePen = pen;
         devicePen.setWidthF(width * (scaleX + scaleY) / 2);
+        const QPainterPath devicePath = device.toDevice().map(path);
+        // Half the pen on either side; a miter may reach its limit further.
+        const double reach =
+            devicePen.widthF() / 2 *
+            (pen.joinStyle() == Qt::MiterJoin ? std::max(pen.miterLimit(), 1.0) : 1.0);
+        noteDrawn(devicePath.controlPointRect().adjusted(-reach, -reach, reach, reach));
         p.setPen(devicePen);
         p.setBrush(Qt::NoBrush);
-        p.drawPath(device.toDevice().map(path));
+        p.drawPath(devicePath);
         return;
     }
     QPainterPathStroker stroker(pen);
@@ -350,7 +368,10 @@ PetArtist::Figure PetArtist::figure(PetKind kind, const PetPose& pose) {
 PetArtist::PetArtist(PetKind kind, const PetColors& colors)
     : kind_(kind), colors_(colors), paint_(Paint::from(colors)), letter_(sleepLetterPath()) {}
 
-void PetArtist::draw(QPainter& p, const PetPose& pose, QPointF origin, double height) const {
+void PetArtist::draw(QPainter& p, const PetPose& pose, QPointF origin, double height,
+                     QRectF* drawn) const {
+    QRectF* const outer = drawnBounds;
+    drawnBounds = drawn;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(origin);
@@ -384,6 +405,7 @@ void PetArtist::draw(QPainter& p, const PetPose& pose, QPointF origin, double he
     if (pose.sleep > 0.6)
         drawSleepLetters(p, pose, f, height);
     p.restore();
+    drawnBounds = outer;
 }
 
 void PetArtist::drawShadow(QPainter& p, const PetPose& pose, double h) const {

@@ -77,8 +77,10 @@ public:
 
     // `origin` is the ground point under the pet's centre, in the painter's
     // coordinates; `height` is the pet's height in points. Leaves the
-    // painter's state as it found it.
-    void draw(QPainter& painter, const PetPose& pose, QPointF origin, double height) const;
+    // painter's state as it found it. `drawn`, when given, is grown by the
+    // device pixels the shapes may touch (a little more than they do).
+    void draw(QPainter& painter, const PetPose& pose, QPointF origin, double height,
+              QRectF* drawn = nullptr) const;
 
 private:
     struct Leg {

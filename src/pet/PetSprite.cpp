@@ -49,43 +49,14 @@ void renderPetSprite(PetSprite& sprite, const PetArtist& artist, const PetPose& 
         QPoint(int(std::floor(canvas.left() * dpr)), int(std::floor(canvas.top() * dpr)));
     const QPointF origin = petOrigin(placement, pose.x) * dpr - QPointF(sprite.topLeft);
 
+    QRectF drawn;
     {
         QPainter painter(&sprite.image);
-        artist.draw(painter, pose, origin / dpr, height);
+        artist.draw(painter, pose, origin / dpr, height, &drawn);
     }
-    const QRect covered = coveredBounds(sprite.image);
+    // A pixel more for the antialiased edges.
+    const QRect covered = drawn.toAlignedRect().adjusted(-1, -1, 1, 1) & sprite.image.rect();
     sprite.covered = covered.isEmpty() ? QRect() : covered.translated(sprite.topLeft);
-}
-
-QRect coveredBounds(const QImage& image) {
-    if (image.format() != QImage::Format_ARGB32_Premultiplied)
-        return coveredBounds(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
-    // A premultiplied pixel without coverage is zero in all of its channels.
-    const int width = image.width();
-    const int height = image.height();
-    int top = -1;
-    int bottom = -1;
-    int left = width;
-    int right = -1;
-    for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
-        int first = 0;
-        while (first < width && row[first] == 0)
-            ++first;
-        if (first == width)
-            continue;
-        int last = width - 1;
-        while (row[last] == 0)
-            --last;
-        if (top < 0)
-            top = y;
-        bottom = y;
-        left = std::min(left, first);
-        right = std::max(right, last);
-    }
-    if (top < 0)
-        return {};
-    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 }  // namespace tesk

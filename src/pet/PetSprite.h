@@ -26,8 +26,4 @@ struct PetSprite {
 void renderPetSprite(PetSprite& sprite, const PetArtist& artist, const PetPose& pose,
                      const PetPlacement& placement, double height, double dpr);
 
-// The smallest rectangle holding every pixel of a premultiplied image that is
-// not fully transparent; empty when there is none.
-QRect coveredBounds(const QImage& image);
-
 }  // namespace tesk

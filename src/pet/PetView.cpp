@@ -75,7 +75,11 @@ PetView::PetView(QScreen& screen, bool translucent, PetViewContext context, QObj
     // The accent follows the wallpaper's palette; it is resolved again after
     // a change, not on every frame.
     connect(context_.prefs, &PreferencesStore::changed, this, [this] { accent_.reset(); });
-    connect(context_.state, &AppState::changed, this, [this] { accent_.reset(); });
+    connect(context_.state, &AppState::changed, this, [this](AppState::Field field) {
+        if (field == AppState::Field::focus || field == AppState::Field::now ||
+            field == AppState::Field::solar)
+            accent_.reset();
+    });
     if (context_.x11 && context_.x11->isOpen()) {
         connect(&context_.x11->backdrop(), &X11Backdrop::pictureChanged, this,
                 &PetView::groundChanged);
@@ -162,6 +166,8 @@ void PetView::frame() {
     update.userIdle = userIdle();
     engine_.update(update);
 
+    static const int hack = qEnvironmentVariableIntValue("PETHACK");
+    if (hack == 1) { scheduleNext(drawn); return; }
     if (!drawing_) {
         if (!accent_)
             accent_ = Palette::resolve(prefs, *context_.state).accent;
@@ -224,10 +230,13 @@ void PetView::adopt(const std::shared_ptr<SpriteTask>& task) {
         return;
     spare_ = std::move(sprite_);
     sprite_ = std::move(task->sprite);
-    const QRect covered = sprite_.coveredPoints();
+    // The canvas reaches below the screen's edge under a pet on it.
+    const QRect covered = sprite_.coveredPoints() & QRect(QPoint(0, 0), window_->size());
     if (!translucent_)
         followGround(covered);
     const QRect repaint = petRepaintRect(shownPet_, covered);
+    static const int hack = qEnvironmentVariableIntValue("PETHACK");
+    if (hack != 2)
     window_->present(repaint);
     shownPet_ = covered;
     emit framed(repaint);
