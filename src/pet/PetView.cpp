@@ -19,31 +19,37 @@
 
 namespace tesk {
 
-// One frame being drawn on a worker. The view may let it go at any time; it
-// then waits only for a drawing already under way, never for one queued.
+// Frames being drawn on a worker, in order. The view may let them go at any
+// time; it then waits only for a drawing already under way, never for one
+// queued.
 struct SpriteTask {
-    SpriteTask(const PetArtist& artist, const PetPose& pose, const PetPlacement& placement,
-               double height, double ratio, PetSprite buffers)
-        : artist(artist),
-          pose(pose),
-          placement(placement),
-          height(height),
-          ratio(ratio),
-          sprite(std::move(buffers)) {}
+    struct Item {
+        PetEngine::Clock::time_point due;
+        int framesPerSecond = 0;
+        PetPose pose;
+        PetSprite buffers;
+    };
+
+    explicit SpriteTask(const PetArtist& artist) : artist(artist) {}
 
     const PetArtist artist;
-    const PetPose pose;
-    const PetPlacement placement;
-    const double height;
-    const double ratio;
-    PetSprite sprite;
+    PetPlacement placement;
+    double height = 0;
+    double ratio = 1;
+    bool translucent = false;
+    QRect bounds;    // the window, in points
+    QRect previous;  // where the pet is before the first frame
+    QImage ground;   // the kept ground, for an opaque window
+    QRect groundArea;
+    quint64 groundVersion = 0;
+    std::vector<Item> items;
+
+    std::vector<PetView::Frame> frames;  // the result
 
     std::mutex mutex;
     std::condition_variable finished;
     bool cancelled = false;
     bool running = false;
-    bool done = false;
-    bool awaited = true;  // the view takes the frame itself; else it is posted
 };
 
 namespace {
@@ -60,6 +66,41 @@ QRect devicePixels(const QRect& rect, qreal ratio) {
                         int(std::ceil((rect.bottom() + 1) * ratio)) - 1));
 }
 
+// What a worker does with a task: each frame's pet, and where the window
+// can take pixels drawn ahead, the window's pixels with it.
+void drawFrames(SpriteTask& task) {
+    QRect previous = task.previous;
+    for (SpriteTask::Item& item : task.items) {
+        PetView::Frame frame;
+        frame.due = item.due;
+        frame.framesPerSecond = item.framesPerSecond;
+        frame.sprite = std::move(item.buffers);
+        renderPetSprite(frame.sprite, task.artist, item.pose, task.placement, task.height,
+                        task.ratio);
+        frame.covered = frame.sprite.coveredPoints() & task.bounds;
+        frame.repaint = petRepaintRect(previous, frame.covered) & task.bounds;
+        previous = frame.covered;
+        frame.groundVersion = task.groundVersion;
+        const bool onGround =
+            task.translucent || (!task.ground.isNull() && task.groundArea.contains(frame.repaint));
+        if (onGround && !frame.repaint.isEmpty()) {
+            frame.drawn = QImage(devicePixels(frame.repaint, task.ratio).size(),
+                                 QImage::Format_ARGB32_Premultiplied);
+            frame.drawn.setDevicePixelRatio(task.ratio);
+            frame.drawn.fill(Qt::transparent);
+            QPainter painter(&frame.drawn);
+            painter.translate(-frame.repaint.topLeft());
+            if (!task.translucent) {
+                painter.drawImage(
+                    QRectF(frame.repaint), task.ground,
+                    devicePixels(frame.repaint.translated(-task.groundArea.topLeft()), task.ratio));
+            }
+            painter.drawImage(QPointF(frame.sprite.topLeft) / task.ratio, frame.sprite.image);
+        }
+        task.frames.push_back(std::move(frame));
+    }
+}
+
 }  // namespace
 
 PetView::PetView(QScreen& screen, bool translucent, PetViewContext context, QObject* parent)
@@ -71,14 +112,13 @@ PetView::PetView(QScreen& screen, bool translucent, PetViewContext context, QObj
       schedule_(engine_) {
     clock_.setSingleShot(true);
     clock_.setTimerType(Qt::PreciseTimer);
-    connect(&clock_, &QTimer::timeout, this, &PetView::frame);
-    // The accent follows the wallpaper's palette; it is resolved again after
-    // a change, not on every frame.
-    connect(context_.prefs, &PreferencesStore::changed, this, [this] { accent_.reset(); });
+    connect(&clock_, &QTimer::timeout, this, &PetView::tick);
+    connect(context_.prefs, &PreferencesStore::changed, this, &PetView::followLooks);
     connect(context_.state, &AppState::changed, this, [this](AppState::Field field) {
+        // What the wallpaper's palette is made of.
         if (field == AppState::Field::focus || field == AppState::Field::now ||
             field == AppState::Field::solar)
-            accent_.reset();
+            followLooks();
     });
     if (context_.x11 && context_.x11->isOpen()) {
         connect(&context_.x11->backdrop(), &X11Backdrop::pictureChanged, this,
@@ -87,6 +127,9 @@ PetView::PetView(QScreen& screen, bool translucent, PetViewContext context, QObj
 }
 
 PetView::~PetView() {
+    // The window tells of its hiding as it goes; nothing here listens then.
+    if (window_)
+        window_->disconnect(this);
     cancelDrawing();
 }
 
@@ -94,6 +137,31 @@ void PetView::setTargetScreen(QScreen& screen) {
     screen_ = &screen;
     if (window_)
         window_->setTargetScreen(screen);
+    redrawAhead();
+}
+
+// The accent follows the wallpaper's palette, resolved after a change of
+// what it is made of rather than on every frame.
+const QColor& PetView::accent() {
+    if (!accent_)
+        accent_ = Palette::resolve(*context_.prefs, *context_.state).accent;
+    return *accent_;
+}
+
+// Frames drawn ahead in other looks are drawn again.
+void PetView::followLooks() {
+    accent_.reset();
+    if (ahead_.empty() && !drawing_)
+        return;
+    const PreferencesStore& prefs = *context_.prefs;
+    if (prefs.petKind() != drawnKind_ || prefs.petSize() != drawnSize_ || accent() != drawnAccent_)
+        redrawAhead();
+}
+
+void PetView::redrawAhead() {
+    dropFramesAhead();
+    if (window_ && window_->isVisible())
+        startTicking();
 }
 
 bool PetView::followPreferences() {
@@ -101,11 +169,10 @@ bool PetView::followPreferences() {
     if (wanted == bool(window_))
         return false;
     if (!wanted) {
-        clock_.stop();
-        cancelDrawing();
+        stopTicking();
         window_.reset();
-        sprite_ = PetSprite();
-        spare_ = PetSprite();
+        spares_.clear();
+        shown_ = PetSprite();
         shownPet_ = QRect();
         groundArea_ = QRect();
         groundSource_ = nullptr;
@@ -127,12 +194,17 @@ void PetView::onVisibleChanged(bool visible) {
     if (visible)
         startTicking();
     else
-        clock_.stop();
+        stopTicking();
 }
 
 void PetView::startTicking() {
-    if (!clock_.isActive())
+    if (!isTicking())
         clock_.start(0);
+}
+
+void PetView::stopTicking() {
+    clock_.stop();
+    dropFramesAhead();
 }
 
 bool PetView::userIdle() {
@@ -146,42 +218,73 @@ bool PetView::userIdle() {
     return context_.state->activity().isIdle;
 }
 
-void PetView::frame() {
-    if (!window_ || !screen_)
+// Shows the frame that is due, and has more drawn before the last is shown.
+void PetView::tick() {
+    if (!window_ || !window_->isVisible())
         return;
-    const PetEngine::Clock::time_point drawn = context_.now();
+    const PetEngine::Clock::time_point now = context_.now();
+    // Frames long overdue (the machine was busy or asleep) are not shown late.
+    if (!ahead_.empty() && now - ahead_.front().due > kOverdue)
+        dropFramesAhead();
+    if (!ahead_.empty() && ahead_.front().due <= now + kEarly) {
+        showFrame(ahead_.front());
+        ahead_.pop_front();
+    }
+    if (ahead_.size() < 2 && !drawing_) {
+        const bool following = !ahead_.empty() || (lastDue_ != PetEngine::Clock::time_point{} &&
+                                                   now - lastDue_ <= kOverdue);
+        prepareFrames(following ? schedule_.nextFrame(lastDue_) : now);
+    }
+    scheduleNext();
+}
+
+// Moves the engine on through the next frames, each at the date it is due,
+// and has a worker draw them.
+void PetView::prepareFrames(PetEngine::Clock::time_point first) {
     const PreferencesStore& prefs = *context_.prefs;
     const double height = petHeight(prefs.petSize());
     const double bottomInset =
         insetsBetween(screen_->geometry(), screen_->availableGeometry()).bottom;
     const PetPlacement placement = petPlacement(window_->size(), bottomInset, height);
-    engine_.setStage(placement.minX, placement.maxX, height);
+    drawnKind_ = prefs.petKind();
+    drawnSize_ = prefs.petSize();
+    drawnAccent_ = accent();
+    const PetArtist& artist = artists_.artist(drawnKind_, drawnAccent_);
 
-    PetFrame update;
-    update.date = drawn;
-    update.kind = prefs.petKind();
-    update.height = height;
-    update.minX = placement.minX;
-    update.maxX = placement.maxX;
-    update.userIdle = userIdle();
-    engine_.update(update);
+    auto task = std::make_shared<SpriteTask>(artist);
+    task->placement = placement;
+    task->height = height;
+    task->ratio = window_->devicePixelRatio();
+    task->translucent = translucent_;
+    task->bounds = QRect(QPoint(0, 0), window_->size());
+    task->previous = ahead_.empty() ? shownPet_ : ahead_.back().covered;
+    task->ground = ground_;
+    task->groundArea = groundArea_;
+    task->groundVersion = groundVersion_;
 
-    static const int hack = qEnvironmentVariableIntValue("PETHACK");
-    if (hack == 1) { scheduleNext(drawn); return; }
-    if (!drawing_) {
-        if (!accent_)
-            accent_ = Palette::resolve(prefs, *context_.state).accent;
-        startDrawing(artists_.artist(engine_.kind(), *accent_), placement, height);
+    schedule_.setLowFrequency(context_.rest && context_.rest->isResting());
+    PetEngine::Clock::time_point due = first;
+    for (int i = 0; i < kFramesAhead; ++i) {
+        PetFrame update;
+        update.date = due;
+        update.kind = prefs.petKind();
+        update.height = height;
+        update.minX = placement.minX;
+        update.maxX = placement.maxX;
+        update.userIdle = userIdle();
+        engine_.update(update);
+        SpriteTask::Item item;
+        item.due = due;
+        item.framesPerSecond = schedule_.framesPerSecond();
+        item.pose = engine_.pose();
+        if (!spares_.empty()) {
+            item.buffers = std::move(spares_.back());
+            spares_.pop_back();
+        }
+        task->items.push_back(std::move(item));
+        lastDue_ = due;
+        due = schedule_.nextFrame(due);
     }
-    scheduleNext(drawn);
-}
-
-// The frame is drawn on a worker while the view waits for it, a fraction of
-// a millisecond; when the pool is too busy to start it soon, the view goes
-// on and the frame is shown when it arrives.
-void PetView::startDrawing(const PetArtist& artist, const PetPlacement& placement, double height) {
-    auto task = std::make_shared<SpriteTask>(artist, engine_.pose(), placement, height,
-                                             window_->devicePixelRatio(), std::move(spare_));
     drawing_ = task;
     QThreadPool::globalInstance()->start([this, task] {
         {
@@ -190,26 +293,26 @@ void PetView::startDrawing(const PetArtist& artist, const PetPlacement& placemen
                 return;
             task->running = true;
         }
-        renderPetSprite(task->sprite, task->artist, task->pose, task->placement, task->height,
-                        task->ratio);
+        drawFrames(*task);
         {
             const std::lock_guard lock(task->mutex);
             task->running = false;
-            task->done = true;
             // The view waits for a running task before it goes, so it is there.
-            if (!task->awaited)
-                QMetaObject::invokeMethod(
-                    this, [this, task] { adopt(task); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, task] { adopt(task); }, Qt::QueuedConnection);
         }
         task->finished.notify_all();
     });
-    std::unique_lock lock(task->mutex);
-    if (task->finished.wait_for(lock, kDrawingWait, [&] { return task->done; })) {
-        lock.unlock();
-        adopt(task);
+}
+
+void PetView::adopt(const std::shared_ptr<SpriteTask>& task) {
+    if (task != drawing_)
         return;
-    }
-    task->awaited = false;
+    drawing_.reset();
+    for (Frame& frame : task->frames)
+        ahead_.push_back(std::move(frame));
+    if (window_ && window_->isVisible())
+        scheduleNext();
 }
 
 void PetView::cancelDrawing() {
@@ -222,31 +325,42 @@ void PetView::cancelDrawing() {
     drawing_.reset();
 }
 
-void PetView::adopt(const std::shared_ptr<SpriteTask>& task) {
-    if (task != drawing_)
-        return;
-    drawing_.reset();
-    if (!window_)
-        return;
-    spare_ = std::move(sprite_);
-    sprite_ = std::move(task->sprite);
-    // The canvas reaches below the screen's edge under a pet on it.
-    const QRect covered = sprite_.coveredPoints() & QRect(QPoint(0, 0), window_->size());
-    if (!translucent_)
-        followGround(covered);
-    const QRect repaint = petRepaintRect(shownPet_, covered);
-    static const int hack = qEnvironmentVariableIntValue("PETHACK");
-    if (hack != 2)
-    window_->present(repaint);
-    shownPet_ = covered;
-    emit framed(repaint);
+// The pet moves on from where the engine is, a few frames past the last one
+// shown: hardly to be seen, and only after a change of its looks.
+void PetView::dropFramesAhead() {
+    cancelDrawing();
+    for (Frame& frame : ahead_)
+        keepSpare(std::move(frame.sprite));
+    ahead_.clear();
+    lastDue_ = {};
 }
 
-void PetView::scheduleNext(PetEngine::Clock::time_point drawn) {
-    if (!window_ || !window_->isVisible())
+// Buffers of frames gone by are drawn into again; enough for one round.
+void PetView::keepSpare(PetSprite&& sprite) {
+    if (!sprite.image.isNull() && spares_.size() < std::size_t(kFramesAhead))
+        spares_.push_back(std::move(sprite));
+}
+
+void PetView::showFrame(Frame& frame) {
+    if (!translucent_)
+        followGround(frame.sprite, frame.covered);
+    keepSpare(std::move(shown_));
+    shown_ = std::move(frame.sprite);
+    const bool drawnAhead = !frame.drawn.isNull() && frame.groundVersion == groundVersion_ &&
+                            window_->presentDrawn(frame.drawn, frame.repaint);
+    if (!drawnAhead)
+        window_->present(frame.repaint);
+    shownPet_ = frame.covered;
+    framesPerSecond_ = frame.framesPerSecond;
+    emit framed(frame.repaint);
+}
+
+void PetView::scheduleNext() {
+    if (!window_ || !window_->isVisible() || ahead_.empty()) {
+        clock_.stop();
         return;
-    schedule_.setLowFrequency(context_.rest && context_.rest->isResting());
-    const auto wait = schedule_.delay(drawn, context_.now());
+    }
+    const auto wait = std::max(ahead_.front().due - context_.now(), PetEngine::Clock::duration{});
     clock_.start(int(std::lround(std::chrono::duration<double, std::milli>(wait).count())));
 }
 
@@ -254,15 +368,14 @@ QRegion PetView::drawnArea() const {
     if (!translucent_)
         return groundArea_;
     // Where the pet is, and where it was until it is shown elsewhere.
-    return QRegion(shownPet_) + sprite_.coveredPoints();
+    return QRegion(shownPet_) + shown_.coveredPoints();
 }
 
 void PetView::draw(QPainter& painter, const QRect& area) {
     if (!translucent_)
         drawGround(painter, area & groundArea_);
-    if (!sprite_.image.isNull())
-        painter.drawImage(QPointF(sprite_.topLeft) / sprite_.image.devicePixelRatio(),
-                          sprite_.image);
+    if (!shown_.image.isNull())
+        painter.drawImage(QPointF(shown_.topLeft) / shown_.image.devicePixelRatio(), shown_.image);
 }
 
 DesktopWindow* PetView::groundWindow() const {
@@ -275,12 +388,12 @@ DesktopWindow* PetView::groundWindow() const {
 // seconds of walking either way: what the old and the new stretch share is
 // kept, and only the new part is drawn. All of it is drawn anew when another
 // window lies beneath.
-void PetView::followGround(const QRect& covered) {
+void PetView::followGround(const PetSprite& sprite, const QRect& covered) {
     QRegion uncovered;
     if (!covered.isEmpty() && !groundArea_.contains(covered)) {
-        const double ratio = sprite_.image.devicePixelRatio();
+        const double ratio = sprite.image.devicePixelRatio();
         const QRect canvas =
-            QRectF(QPointF(sprite_.topLeft) / ratio, QSizeF(sprite_.image.size()) / ratio)
+            QRectF(QPointF(sprite.topLeft) / ratio, QSizeF(sprite.image.size()) / ratio)
                 .toAlignedRect();
         const int margin = int(std::ceil(kGroundMargin * petHeight(context_.prefs->petSize())));
         const QRect area =
@@ -314,6 +427,7 @@ void PetView::moveGround(const QRect& area, double ratio) {
         groundStale_ = area;
     }
     ground_ = std::move(moved);
+    ++groundVersion_;
 }
 
 void PetView::groundRepainted(const DesktopWindow& window, const QRect& area) {
@@ -383,6 +497,7 @@ void PetView::keepGround(const QRegion& missing, double ratio) {
     keeper.end();
     keepingGround_ = false;
     groundStale_ -= missing;
+    ++groundVersion_;
 }
 
 // The desktop picture under `area` (points), or a calm colour without one.

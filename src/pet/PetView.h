@@ -15,9 +15,11 @@
 #include <QScreen>
 #include <QTimer>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tesk {
 
@@ -56,10 +58,13 @@ struct PetViewContext {
 //
 // Frames come at the pace of PetSchedule while the window is shown, slower
 // while the screen rests, and each shows anew only where the pet was and is.
-// The pet is drawn on a worker of the global thread pool: there QPainter does
-// not hand its fills around the pool, which for a picture this small costs
-// more than the drawing. A frame whose drawing is still under way when the
-// next is due is let go.
+// They are drawn a few at a time, ahead, on a worker of the global thread
+// pool: a lone frame drawn now and then finds every cache cold and costs
+// several times one drawn right after another, and on a pool worker QPainter
+// does not hand its fills around the pool, which for a picture this small
+// costs more than the drawing. The engine is advanced for each frame with
+// the date it is due, as if it were drawn then; a change of the pet's kind,
+// size or colour drops the frames drawn ahead.
 class PetView : public QObject, private PetWindowContent {
     Q_OBJECT
 public:
@@ -75,24 +80,37 @@ public:
     bool followPreferences();
     PetWindow* window() const { return window_.get(); }
 
-    // Moves the pet on, starts drawing it and sets the clock for the next
-    // frame; `framed` follows once the drawing is done.
-    void frame();
-    bool isTicking() const { return clock_.isActive(); }
-    // The wait before the next frame, while ticking.
-    int nextFrameInMs() const { return clock_.interval(); }
+    // True while frames are due: the frame clock runs or frames are being
+    // drawn for it.
+    bool isTicking() const { return clock_.isActive() || drawing_ != nullptr; }
+    // The pace of the frames being shown, in frames per second.
+    int framesPerSecond() const { return framesPerSecond_; }
 
     PetEngine& engine() { return engine_; }
-    const PetSprite& sprite() const { return sprite_; }
+    // The frame shown last.
+    const PetSprite& sprite() const { return shown_; }
 
-    // How long a frame's drawing is waited for before it is left to arrive.
-    static constexpr std::chrono::milliseconds kDrawingWait{20};
-
+    // Frames drawn ahead at a time; how late a frame may be and still be
+    // shown, and how early the clock may show it.
+    static constexpr int kFramesAhead = 4;
+    static constexpr std::chrono::milliseconds kOverdue{250};
+    static constexpr std::chrono::milliseconds kEarly{2};
     // Room kept on either side of the pet's canvas, in pet heights.
     static constexpr double kGroundMargin = 4;
 
     // The wallpaper window `window` repainted `area` (points).
     void groundRepainted(const DesktopWindow& window, const QRect& area);
+
+    // A frame drawn ahead.
+    struct Frame {
+        PetEngine::Clock::time_point due;
+        int framesPerSecond = 0;  // the pace after it
+        PetSprite sprite;
+        QRect covered;  // where the pet is, in points, within the window
+        QRect repaint;  // where it was and is
+        QImage drawn;   // the window's pixels over `repaint`, when drawn ahead
+        quint64 groundVersion = 0;
+    };
 
 signals:
     // After each frame shown, with the area (in points) it showed anew.
@@ -100,10 +118,18 @@ signals:
 
 private:
     void startTicking();
-    void startDrawing(const PetArtist& artist, const PetPlacement& placement, double height);
+    void stopTicking();
+    void tick();
+    void prepareFrames(PetEngine::Clock::time_point first);
     void adopt(const std::shared_ptr<SpriteTask>& task);
     void cancelDrawing();
-    void scheduleNext(PetEngine::Clock::time_point drawn);
+    void dropFramesAhead();
+    void redrawAhead();
+    const QColor& accent();
+    void followLooks();
+    void keepSpare(PetSprite&& sprite);
+    void showFrame(Frame& frame);
+    void scheduleNext();
     void onVisibleChanged(bool visible);
     bool userIdle();
 
@@ -111,7 +137,7 @@ private:
     void draw(QPainter& painter, const QRect& area) override;
 
     DesktopWindow* groundWindow() const;
-    void followGround(const QRect& covered);
+    void followGround(const PetSprite& sprite, const QRect& covered);
     void moveGround(const QRect& area, double ratio);
     void groundChanged();
     void drawGround(QPainter& painter, const QRect& area);
@@ -125,19 +151,29 @@ private:
     PetSchedule schedule_;
     ArtistCache artists_;
     std::optional<QColor> accent_;
-    PetSprite sprite_;
-    PetSprite spare_;  // the previous frame's buffers, drawn into next
-    QRect shownPet_;   // where the pet shown last is, in points
-    std::shared_ptr<SpriteTask> drawing_;
+    // The looks of the frames drawn ahead.
+    PetKind drawnKind_ = PetKind::cat;
+    PetSize drawnSize_ = PetSize::medium;
+    QColor drawnAccent_;
     QTimer clock_;
     std::unique_ptr<PetWindow> window_;
 
+    std::deque<Frame> ahead_;               // drawn, not yet shown, in order
+    std::shared_ptr<SpriteTask> drawing_;   // frames being drawn
+    std::vector<PetSprite> spares_;         // buffers of frames shown before
+    PetEngine::Clock::time_point lastDue_;  // of the last frame drawn or drawing
+    int framesPerSecond_ = 0;
+    PetSprite shown_;
+    QRect shownPet_;  // where the pet shown last is, in points
+
     // The stretch of ground an opaque window shows (points), and what lies
-    // beneath there, with the parts not yet drawn.
+    // beneath there, with the parts not yet drawn; the version counts its
+    // changes, so that frames drawn over an older one are drawn again.
     QRect groundArea_;
     const DesktopWindow* groundSource_ = nullptr;
     QImage ground_;
     QRegion groundStale_;
+    quint64 groundVersion_ = 0;
     bool keepingGround_ = false;
 };
 

@@ -177,10 +177,25 @@ QImage PetWindow::drawArea(const QRect& area) {
     return image;
 }
 
-// Rows go in bands that each fit in one request.
 void PetWindow::putPixels(const QRect& area) {
-    const QImage image = drawArea(area);
+    putImage(drawArea(area), devicePixels(area));
+}
+
+bool PetWindow::presentDrawn(const QImage& pixels, const QRect& area) {
     const QRect target = devicePixels(area);
+    if (!native_ || !isExposed() || pixels.size() != target.size() ||
+        pixels.format() != QImage::Format_ARGB32_Premultiplied ||
+        pixels.bytesPerLine() != pixels.width() * 4)
+        return false;
+    if (!bounds().contains(area))
+        return false;
+    putImage(pixels, target);
+    xcb_flush(native_->connection);
+    return true;
+}
+
+// Rows go in bands that each fit in one request.
+void PetWindow::putImage(const QImage& image, const QRect& target) {
     const std::size_t rowBytes = std::size_t(image.bytesPerLine());
     const std::size_t header = 32;
     const int rowsPerRequest =

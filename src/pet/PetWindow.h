@@ -46,6 +46,10 @@ public:
 
     // Draws `region` (points) anew and shows it.
     void present(const QRegion& region);
+    // Shows `pixels`, drawn beforehand for `area` (points) at the window's
+    // pixel ratio; false when this window cannot take them so (then
+    // `present` draws the area).
+    bool presentDrawn(const QImage& pixels, const QRect& area);
 
     // Shows only `pixels` (device pixels of the window) of an opaque window,
     // nothing of an empty rectangle. Without X11 it does nothing.
@@ -61,6 +65,7 @@ private:
     QRect devicePixels(const QRect& rect) const;
     QImage drawArea(const QRect& area);
     void putPixels(const QRect& area);
+    void putImage(const QImage& image, const QRect& target);
     void presentThroughBackingStore(const QRegion& region);
 
     const bool translucent_;

@@ -153,7 +153,7 @@ private:
                 {"screen", screen ? screen->name() : QString()},
                 {"translucent", view->isTranslucent()},
                 {"ticking", view->isTicking()},
-                {"interval", view->nextFrameInMs()},
+                {"fps", view->framesPerSecond()},
                 {"behavior", int(view->engine().behavior())},
                 {"x", view->engine().pose().x},
             };
