@@ -148,9 +148,8 @@ TEST(PetView, ThePaceFollowsWhatThePetDoes) {
         PetBehavior behavior;
         int framesPerSecond;
     };
-    for (const Case& c : std::vector<Case>{{PetBehavior::walk, 24},
-                                           {PetBehavior::sit, 12},
-                                           {PetBehavior::sleep, 6}}) {
+    for (const Case& c : std::vector<Case>{
+             {PetBehavior::walk, 24}, {PetBehavior::sit, 12}, {PetBehavior::sleep, 6}}) {
         t.view().engine().enter(c.behavior);
         EXPECT_TRUE(eventually([&] { return t.view().framesPerSecond() == c.framesPerSecond; }))
             << int(c.behavior) << " at " << t.view().framesPerSecond();
@@ -255,10 +254,9 @@ TEST(PetSprite, EachFrameHoldsOnlyThePetWhereItIsNow) {
             const QPointF origin = petOrigin(placement, engine.pose().x) * ratio;
             EXPECT_TRUE(QRectF(sprite.covered).contains(origin - QPointF(0, 10 * ratio)));
             // The bounds are the pet's, hardly more.
-            const QRect tight = std::accumulate(pixels.begin(), pixels.end(), QRect(),
-                                                [](const QRect& r, const QPoint& p) {
-                                                    return r | QRect(p, QSize(1, 1));
-                                                });
+            const QRect tight = std::accumulate(
+                pixels.begin(), pixels.end(), QRect(),
+                [](const QRect& r, const QPoint& p) { return r | QRect(p, QSize(1, 1)); });
             EXPECT_LE(sprite.covered.width() * sprite.covered.height(),
                       2 * tight.width() * tight.height());
         }

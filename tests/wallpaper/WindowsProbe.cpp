@@ -10,6 +10,7 @@
 #include "platform/NotificationBus.h"
 #include "platform/X11Desktop.h"
 #include "settings/PreferencesStore.h"
+#include "support/ProbeLoop.h"
 #include "wallpaper/DesktopWindows.h"
 #include "wallpaper/DisplayIdentity.h"
 #include "wallpaper/ScreenChanges.h"
@@ -21,10 +22,8 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QScreen>
-#include <QSocketNotifier>
 #include <QTimer>
 
-#include <unistd.h>
 #include <cstdio>
 
 namespace tesk {
@@ -178,24 +177,5 @@ int main(int argc, char** argv) {
         return 2;
     }
     tesk::Probe probe(QString::fromLocal8Bit(argv[1]));
-    QByteArray pending;
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[4096];
-        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (count <= 0) {
-            QCoreApplication::quit();
-            return;
-        }
-        pending.append(buffer, count);
-        qsizetype end = 0;
-        while ((end = pending.indexOf('\n')) >= 0) {
-            const QString line = QString::fromUtf8(pending.left(end)).trimmed();
-            pending.remove(0, end + 1);
-            const QByteArray answer = probe.handle(line) + '\n';
-            std::fwrite(answer.constData(), 1, size_t(answer.size()), stdout);
-            std::fflush(stdout);
-        }
-    });
-    return app.exec();
+    return tesk::test::runProbeLoop([&](const QString& line) { return probe.handle(line); });
 }

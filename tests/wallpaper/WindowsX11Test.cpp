@@ -4,8 +4,9 @@
 // server and clicks with xdotool.
 
 #include "EdidSample.h"
-#include "TestDisplay.h"
+#include "support/ProbeProcess.h"
 #include "support/TempDir.h"
+#include "support/TestDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -26,54 +27,12 @@ namespace {
 const QString kProbe = QStringLiteral(TESK_WINDOWS_PROBE);
 const QColor kMarker(0, 255, 0);
 
-// The probe program on a test display, answering one command at a time.
-class Probe {
+// The probe program on a test display.
+class Probe : public ProbeProcess {
 public:
     Probe(const TestDisplay& display, const QString& defaultsFile,
-          const std::map<QString, QString>& extraEnvironment = {}) {
-        QProcessEnvironment env = display.environment();
-        for (const auto& [name, value] : extraEnvironment)
-            env.insert(name, value);
-        process_.setProcessEnvironment(env);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(kProbe, {defaultsFile});
-        process_.waitForStarted(5000);
-    }
-    ~Probe() {
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished(3000);
-        }
-    }
-
-    bool isRunning() const { return process_.state() == QProcess::Running; }
-
-    bool send(const QString& command) { return ask(command).has_value(); }
-
-    QJsonObject state() {
-        const auto answer = ask(QStringLiteral("state"));
-        return answer ? QJsonDocument::fromJson(*answer).object() : QJsonObject{};
-    }
-
-private:
-    std::optional<QByteArray> ask(const QString& command) {
-        if (!isRunning())
-            return std::nullopt;
-        process_.write(command.toUtf8() + '\n');
-        process_.waitForBytesWritten(2000);
-        QDeadlineTimer deadline(10000);
-        while (!process_.canReadLine() && !deadline.hasExpired() && isRunning())
-            process_.waitForReadyRead(50);
-        if (!process_.canReadLine())
-            return std::nullopt;
-        const QByteArray answer = process_.readLine().trimmed();
-        if (!answer.startsWith("OK"))
-            return std::nullopt;
-        return answer.mid(3);
-    }
-
-    QProcess process_;
+          const std::map<QString, QString>& extraEnvironment = {})
+        : ProbeProcess(kProbe, {defaultsFile}, display.environment(extraEnvironment)) {}
 };
 
 QJsonArray windowsOf(const QJsonObject& state) {

@@ -1,4 +1,4 @@
-#include "TestDisplay.h"
+#include "support/TestDisplay.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -140,7 +140,7 @@ QProcess* TestDisplay::spawn(const QString& program, const QStringList& argument
     return processes_.back().get();
 }
 
-QProcessEnvironment TestDisplay::environment() const {
+QProcessEnvironment TestDisplay::environment(const std::map<QString, QString>& extra) const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!name_.isEmpty())
         env.insert(QStringLiteral("DISPLAY"), name_);
@@ -149,6 +149,8 @@ QProcessEnvironment TestDisplay::environment() const {
         env.remove(QString::fromLatin1(name));
     }
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    for (const auto& [name, value] : extra)
+        env.insert(name, value);
     return env;
 }
 

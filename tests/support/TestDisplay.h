@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -34,8 +35,9 @@ public:
     _XDisplay* x() const { return x_; }
     unsigned long root() const;
 
-    // For programs started on this display; Qt programs use X11.
-    QProcessEnvironment environment() const;
+    // For programs started on this display; Qt programs use X11. `extra`
+    // variables are added.
+    QProcessEnvironment environment(const std::map<QString, QString>& extra = {}) const;
     // Runs a tool (xdotool, xrandr) to its end; true when it succeeded.
     bool run(const QString& program, const QStringList& arguments);
 
