@@ -199,6 +199,23 @@ TEST(PetOnX11, StaysOnTheChosenDisplayAndDesktops) {
     EXPECT_EQ(probe.state()[QLatin1String("frames")].toInt(), frames);
 }
 
+TEST(PetOnX11, FramesSlowDownWhileTheScreenIsBlanked) {
+    Fixture f;
+    ASSERT_TRUE(f.display.isReady());
+    ASSERT_TRUE(f.probe.send(QStringLiteral("pet 1")));
+    ASSERT_TRUE(f.petShown(true));
+    const auto pace = [&] { return f.pet()[QLatin1String("fps")].toInt(); };
+    ASSERT_TRUE(eventually([&] { return pace() >= 6; }));
+
+    ASSERT_TRUE(f.display.run("xset", {"s", "activate"}));
+    EXPECT_TRUE(eventually([&] { return f.probe.state()[QLatin1String("resting")].toBool(); }));
+    EXPECT_TRUE(eventually([&] { return pace() == 4; }));
+
+    ASSERT_TRUE(f.display.run("xset", {"s", "reset"}));
+    EXPECT_TRUE(eventually([&] { return !f.probe.state()[QLatin1String("resting")].toBool(); }));
+    EXPECT_TRUE(eventually([&] { return pace() >= 6; }));
+}
+
 // The wallpaper's stripes show right around the pet, with and without a
 // compositor: never a black box, never a box of another colour.
 TEST(PetOnX11, NoBoxAroundThePetWithOrWithoutACompositor) {
