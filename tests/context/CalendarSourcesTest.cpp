@@ -144,13 +144,13 @@ TEST_F(CalendarWebSourceTest, ASlowServerDelaysNoSampleAndItsCalendarCountsOnceI
     server.hold();
 
     EXPECT_EQ(calendar.sample().eventsToday, 0);
-    ASSERT_TRUE(waitUntil([&] { return server.requests() == 1; }));
+    ASSERT_TRUE(eventually([&] { return server.requests() == 1; }));
     // The request is still unanswered while sampling goes on.
     EXPECT_EQ(calendar.sample().eventsToday, 0);
     EXPECT_EQ(server.answers(), 0);
 
     server.release();
-    ASSERT_TRUE(waitUntil([&] { return updates == 1; }));
+    ASSERT_TRUE(eventually([&] { return updates == 1; }));
     EXPECT_EQ(calendar.sample(),
               (CalendarSummary{QDateTime(QDate(2024, 3, 12), QTime(15, 0)), std::nullopt, 1, 180}));
     EXPECT_EQ(server.requests(), 1);
@@ -158,7 +158,7 @@ TEST_F(CalendarWebSourceTest, ASlowServerDelaysNoSampleAndItsCalendarCountsOnceI
 
 TEST_F(CalendarWebSourceTest, RefetchesAfterTheIntervalAndKeepsTheLastCalendarWhenFailing) {
     calendar.sample();
-    ASSERT_TRUE(waitUntil([&] { return updates == 1; }));
+    ASSERT_TRUE(eventually([&] { return updates == 1; }));
     for (int i = 0; i < 5; ++i) {
         clock.advance(60);
         EXPECT_EQ(calendar.sample().eventsToday, 1);
@@ -169,13 +169,13 @@ TEST_F(CalendarWebSourceTest, RefetchesAfterTheIntervalAndKeepsTheLastCalendarWh
     server.serve(500, "Internal error");
     clock.advance(15 * 60);
     calendar.sample();
-    ASSERT_TRUE(waitUntil([&] { return server.answers() == 2 && !log.lines().isEmpty(); }));
+    ASSERT_TRUE(eventually([&] { return server.answers() == 2 && !log.lines().isEmpty(); }));
     EXPECT_EQ(calendar.sample().eventsToday, 1);
 
     // A failed source is asked again sooner, and not logged again.
     for (int request = 3; request <= 4; ++request) {
         clock.advance(2 * 60);
-        ASSERT_TRUE(waitUntil([&] {
+        ASSERT_TRUE(eventually([&] {
             calendar.sample();
             return server.requests() == request;
         }));
@@ -198,7 +198,7 @@ TEST_F(CalendarWebSourceTest, AServerThatNeverAnswersTimesOutWithoutHoldingUpLoc
 
     LogCapture log;
     EXPECT_EQ(calendar.sample().eventsToday, 1);
-    ASSERT_TRUE(waitUntil([&] { return log.contains("timed out"); }));
+    ASSERT_TRUE(eventually([&] { return log.contains("timed out"); }));
     // Within the retry interval the dead server is not asked again.
     for (int i = 0; i < 3; ++i) {
         clock.advance(30);

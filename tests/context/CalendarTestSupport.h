@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Eventually.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -39,16 +41,6 @@ inline QByteArray vcalendar(const QStringList& components) {
                       QStringLiteral("PRODID:-//Tesk tests//EN")};
     lines << components << QStringLiteral("END:VCALENDAR");
     return lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
-}
-
-// Runs the event loop until `done` holds or `ms` have passed; the result of `done`.
-inline bool waitUntil(const std::function<bool()>& done, int ms = 15000) {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return done();
 }
 
 }  // namespace tesk::test

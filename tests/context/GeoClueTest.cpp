@@ -10,6 +10,8 @@ namespace tesk {
 namespace {
 
 using test::DbusMock;
+using test::eventually;
+using test::runEventsFor;
 using test::MockMethod;
 
 const QString service = QStringLiteral("org.freedesktop.GeoClue2");
@@ -60,7 +62,7 @@ TEST(GeoClueLocationProvider, AsksForCityAccuracyAndDeliversTheFix) {
     std::vector<Coordinate> fixes;
     geoClue.setFixHandler([&](const Coordinate& fix) { fixes.push_back(fix); });
     geoClue.start();
-    ASSERT_TRUE(DbusMock::waitUntil([&] { return !fixes.empty(); }));
+    ASSERT_TRUE(eventually([&] { return !fixes.empty(); }));
     EXPECT_EQ(fixes.front(), (Coordinate{51.34, 12.37}));
     EXPECT_EQ(clientProperty(bus, QStringLiteral("DesktopId")).toString(), QStringLiteral("tesk"));
     EXPECT_EQ(clientProperty(bus, QStringLiteral("RequestedAccuracyLevel")).toUInt(),
@@ -82,9 +84,9 @@ TEST(GeoClueLocationProvider, RefusalOrAbsenceGiveNoFixAndOneLogLine) {
         bool fixed = false;
         geoClue.setFixHandler([&](const Coordinate&) { fixed = true; });
         geoClue.start();
-        ASSERT_TRUE(DbusMock::waitUntil([&] { return !log.lines().isEmpty(); }));
+        ASSERT_TRUE(eventually([&] { return !log.lines().isEmpty(); }));
         geoClue.start();  // asking again changes nothing
-        DbusMock::waitUntil([] { return false; }, 200);
+        runEventsFor(200);
         EXPECT_FALSE(fixed);
         ASSERT_EQ(log.lines().size(), 1);
         EXPECT_TRUE(log.lines().front().contains(serviceRuns ? QStringLiteral("AccessDenied")

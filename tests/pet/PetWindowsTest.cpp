@@ -9,6 +9,7 @@
 #include "platform/DefaultsStore.h"
 #include "platform/NotificationBus.h"
 #include "settings/PreferencesStore.h"
+#include "support/Eventually.h"
 #include "support/TempDir.h"
 #include "wallpaper/DesktopWindows.h"
 #include "wallpaper/DisplayIdentity.h"
@@ -28,24 +29,8 @@
 namespace tesk {
 namespace {
 
-bool eventually(const std::function<bool()>& condition, int timeoutMs = 8000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-void runEvents(int milliseconds) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-}
+using test::eventually;
+using test::runEventsFor;
 
 class FakeWorkspaces final : public WorkspaceSource {
 public:
@@ -116,7 +101,7 @@ TEST(PetWindows, SwitchedOffThereIsNoWindowNoClockAndNoFrame) {
     t.record();
     EXPECT_EQ(t.view().window(), nullptr);
     EXPECT_FALSE(t.view().isTicking());
-    runEvents(300);
+    runEventsFor(300);
     EXPECT_TRUE(t.recorded.empty());
 
     t.preferences.setPetEnabled(true);
@@ -135,7 +120,7 @@ TEST(PetWindows, SwitchedOffThereIsNoWindowNoClockAndNoFrame) {
     EXPECT_EQ(t.view().window(), nullptr);
     EXPECT_FALSE(t.view().isTicking());
     const std::size_t shown = t.recorded.size();
-    runEvents(300);
+    runEventsFor(300);
     EXPECT_EQ(t.recorded.size(), shown);
 }
 

@@ -61,7 +61,7 @@ struct Fixture {
         eventually([&] { return probe.state()[QLatin1String("frames")].toInt() > 2; });
         probe.send(QStringLiteral("freeze 1"));
         // Frames drawn ahead with the running clock are still to come.
-        eventually([&] { return false; }, 600);
+        runEventsFor(600);
         const QJsonObject now = pet();
         return rectOf(now[QLatin1String("covered")])
             .translated(rectOf(now[QLatin1String("geometry")]).topLeft());
@@ -97,7 +97,7 @@ TEST(PetOnX11, SwitchedOffThereIsNoWindowAndNoFrame) {
     ASSERT_TRUE(eventually([&] { return f.wallpaperWindow() != 0; }));
     EXPECT_FALSE(f.pet().contains(QLatin1String("id")));
     const int frames = f.frames();
-    eventually([] { return false; }, 500);
+    runEventsFor(500);
     EXPECT_EQ(f.frames(), frames);
     // Nothing of the pet's on the server: only the wallpaper is viewable.
     EXPECT_EQ(viewableAt(f.x(), QPoint(640, 780), {}),
@@ -195,7 +195,7 @@ TEST(PetOnX11, StaysOnTheChosenDisplayAndDesktops) {
         EXPECT_EQ(pet[QLatin1String("ticking")].toBool(), shown) << "desktop " << index + 1;
     }
     const int frames = probe.state()[QLatin1String("frames")].toInt();
-    eventually([] { return false; }, 500);
+    runEventsFor(500);
     EXPECT_EQ(probe.state()[QLatin1String("frames")].toInt(), frames);
 }
 

@@ -18,9 +18,9 @@ TEST(ScreenRest, FollowsTheLockOfTheSession) {
     ASSERT_TRUE(bus.startTemplate(QStringLiteral("logind"), login))
         << bus.lastError().toStdString();
     // The caller's session, as logind finds it for "auto".
-    bus.callMock(login, QStringLiteral("/org/freedesktop/login1"), QStringLiteral("AddSession"),
-                 {QStringLiteral("auto"), QStringLiteral("seat0"), 1000u, QStringLiteral("me"),
-                  true});
+    bus.callMock(
+        login, QStringLiteral("/org/freedesktop/login1"), QStringLiteral("AddSession"),
+        {QStringLiteral("auto"), QStringLiteral("seat0"), 1000u, QStringLiteral("me"), true});
     bus.call(login, session, QStringLiteral("org.freedesktop.login1.Session"),
              QStringLiteral("SetLockedHint"), {true});
 
@@ -28,16 +28,16 @@ TEST(ScreenRest, FollowsTheLockOfTheSession) {
     int changes = 0;
     QObject::connect(&rest, &ScreenRest::changed, [&] { ++changes; });
     // Locked before it started: read at once.
-    EXPECT_TRUE(test::DbusMock::waitUntil([&] { return rest.isLocked(); }));
+    EXPECT_TRUE(test::eventually([&] { return rest.isLocked(); }));
     EXPECT_TRUE(rest.isResting());
 
     bus.call(login, session, QStringLiteral("org.freedesktop.login1.Session"),
              QStringLiteral("SetLockedHint"), {false});
-    EXPECT_TRUE(test::DbusMock::waitUntil([&] { return !rest.isLocked(); }));
+    EXPECT_TRUE(test::eventually([&] { return !rest.isLocked(); }));
     EXPECT_FALSE(rest.isResting());
     bus.call(login, session, QStringLiteral("org.freedesktop.login1.Session"),
              QStringLiteral("SetLockedHint"), {true});
-    EXPECT_TRUE(test::DbusMock::waitUntil([&] { return rest.isLocked(); }));
+    EXPECT_TRUE(test::eventually([&] { return rest.isLocked(); }));
     EXPECT_EQ(changes, 3);
 }
 
@@ -48,7 +48,7 @@ TEST(ScreenRest, WithoutALoginSessionOrAnXServerTheScreenNeverRests) {
         << bus.lastError().toStdString();
     ScreenRest rest(nullptr, bus.connection());
     // The mock knows no session "auto": GetSession leads nowhere.
-    test::DbusMock::waitUntil([] { return false; }, 500);
+    test::runEventsFor(500);
     EXPECT_FALSE(rest.isResting());
     ScreenRest alone(nullptr, QDBusConnection(QString()));
     EXPECT_FALSE(alone.isResting());

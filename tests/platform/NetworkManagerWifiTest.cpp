@@ -88,11 +88,10 @@ TEST_F(NetworkManagerWifiTest, ReadsFromItsCacheUntilNetworkManagerReportsAChang
     EXPECT_EQ(propertyReads(), readsAfterFirstLookup) << "a cached read asks nothing";
 
     associate(office);
-    EXPECT_TRUE(
-        test::DbusMock::waitUntil([&] { return wifi.currentSsid() == QStringLiteral("Office"); }));
+    EXPECT_TRUE(test::eventually([&] { return wifi.currentSsid() == QStringLiteral("Office"); }));
 
     associate(QStringLiteral("/"));
-    EXPECT_TRUE(test::DbusMock::waitUntil([&] { return !wifi.currentSsid(); }));
+    EXPECT_TRUE(test::eventually([&] { return !wifi.currentSsid(); }));
 }
 
 TEST_F(NetworkManagerWifiTest, WithoutNetworkManagerThereIsNoNameUntilItAppears) {
@@ -106,8 +105,8 @@ TEST_F(NetworkManagerWifiTest, WithoutNetworkManagerThereIsNoNameUntilItAppears)
 
     startNetworkManager();
     homeNetwork();
-    EXPECT_TRUE(test::DbusMock::waitUntil(
-        [&] { return wifi.currentSsid() == QStringLiteral("Home Net ☕"); }));
+    EXPECT_TRUE(
+        test::eventually([&] { return wifi.currentSsid() == QStringLiteral("Home Net ☕"); }));
 }
 
 TEST_F(NetworkManagerWifiTest, AFailedLookupKeepsTheLastName) {
@@ -126,7 +125,7 @@ TEST_F(NetworkManagerWifiTest, AFailedLookupKeepsTheLastName) {
     bus.connection().send(QDBusMessage::createMethodCall(
         nm, mockPath, QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("Hang")));
     std::optional<QString> ssid;
-    EXPECT_TRUE(test::DbusMock::waitUntil([&] {
+    EXPECT_TRUE(test::eventually([&] {
         ssid = wifi.currentSsid();
         return !log.lines().isEmpty();
     }));

@@ -22,7 +22,7 @@
 namespace tesk {
 namespace {
 
-using test::waitUntil;
+using test::eventually;
 using test::xdotool;
 
 // A top-level window of its own X client, with exactly the properties given.
@@ -115,7 +115,7 @@ protected:
         program->setProcessEnvironment(test::displayEnvironment(session.display()));
         program->start(QStringLiteral("xmessage"), {QStringLiteral("-name"), name, name});
         QString id;
-        waitUntil([&] {
+        eventually([&] {
             id =
                 xdotool(session.display(), {QStringLiteral("search"), QStringLiteral("--classname"),
                                             QStringLiteral("^%1$").arg(name)})
@@ -133,13 +133,13 @@ protected:
     }
     // Asks the window manager until it has taken the window in and made it active.
     bool activate(const QString& windowId) {
-        return waitUntil([&] {
+        return eventually([&] {
             xdotool(session.display(), {QStringLiteral("windowactivate"), windowId});
             return xdotool(session.display(), {QStringLiteral("getactivewindow")}) == windowId;
         });
     }
     bool waitForFront(X11FrontmostApp& source, const QString& bundleID) {
-        return waitUntil([&] {
+        return eventually([&] {
             const std::optional<FrontmostApp> app = source.frontmost();
             return app && app->bundleID == bundleID;
         });
@@ -170,7 +170,7 @@ TEST_F(X11FrontmostAppTest, SwitchingWindowsGivesTheApplicationAndFiresActivatio
 
     activations.clear();
     ASSERT_TRUE(activate(beta));
-    ASSERT_TRUE(waitUntil([&] { return activations.size() == 1; }));
+    ASSERT_TRUE(eventually([&] { return activations.size() == 1; }));
     const std::optional<FrontmostApp> betaApp = source.frontmost();
     ASSERT_TRUE(betaApp);
     EXPECT_EQ(betaApp->bundleID, QStringLiteral("beta"));
@@ -178,7 +178,7 @@ TEST_F(X11FrontmostAppTest, SwitchingWindowsGivesTheApplicationAndFiresActivatio
     EXPECT_EQ(betaApp->iconPath, QStringLiteral("/opt/beta/beta.png"));
 
     ASSERT_TRUE(activate(alpha));
-    ASSERT_TRUE(waitUntil([&] { return activations.size() == 2; }));
+    ASSERT_TRUE(eventually([&] { return activations.size() == 2; }));
     EXPECT_EQ(activations, (QStringList{QStringLiteral("beta"), QStringLiteral("alpha-tool")}));
 }
 

@@ -13,7 +13,7 @@
 namespace tesk {
 namespace {
 
-using test::waitUntil;
+using test::eventually;
 using test::xdotool;
 
 const QDateTime morning(QDate(2024, 3, 12), QTime(9, 0));
@@ -43,8 +43,8 @@ protected:
     void settle(InputMonitor& monitor, const X11InputTap& tap) {
         const qint64 before = monitor.totalKeystrokes;
         xdotool(session.display(), {QStringLiteral("key"), QStringLiteral("shift")});
-        ASSERT_TRUE(waitUntil([&] { return monitor.totalKeystrokes > before; }));
-        ASSERT_TRUE(waitUntil([&] { return !tap.isPointerQueryInFlight(); }));
+        ASSERT_TRUE(eventually([&] { return monitor.totalKeystrokes > before; }));
+        ASSERT_TRUE(eventually([&] { return !tap.isPointerQueryInFlight(); }));
     }
 
     test::DesktopSession session{{.windowManager = false, .trayHost = false}};
@@ -62,7 +62,7 @@ TEST_F(X11InputTapTest, KeysAndClicksAreCountedAndTheWheelIsNot) {
             {QStringLiteral("key"), QStringLiteral("Return"), QStringLiteral("a")});
     for (const char* button : {"4", "5", "1", "6", "7", "3", "2"})
         xdotool(session.display(), {QStringLiteral("click"), QLatin1String(button)});
-    ASSERT_TRUE(waitUntil([&] { return monitor.totalKeystrokes >= 7; }));
+    ASSERT_TRUE(eventually([&] { return monitor.totalKeystrokes >= 7; }));
     settle(monitor, tap);
 
     EXPECT_EQ(monitor.totalKeystrokes, 8);  // seven, and the one that settles

@@ -2,6 +2,8 @@
 
 // Small helpers for tests that drive a private X server with xdotool.
 
+#include "support/Eventually.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -27,19 +29,6 @@ inline QString xdotool(const QString& display, const QStringList& arguments) {
     tool.start(QStringLiteral("xdotool"), arguments);
     tool.waitForFinished(10000);
     return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
-}
-
-// Lets the event loop run until `done` holds or `timeoutMs` passes.
-inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
 }
 
 }  // namespace tesk::test

@@ -1,4 +1,5 @@
 #include "support/DbusMock.h"
+#include "support/Eventually.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -202,19 +203,8 @@ bool DbusMock::startPython(const QStringList& arguments, const QString& busName)
 
 bool DbusMock::waitForName(const QString& busName, int timeoutMs) {
     QDBusConnection bus = connection();
-    return waitUntil([&] { return bus.interface()->isServiceRegistered(busName).value(); },
-                     timeoutMs);
-}
-
-bool DbusMock::waitUntil(const std::function<bool()>& done, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
+    return eventually([&] { return bus.interface()->isServiceRegistered(busName).value(); },
+                      timeoutMs);
 }
 
 QDBusMessage DbusMock::call(const QString& service, const QString& path, const QString& interface,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Eventually.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QJsonObject>
@@ -82,8 +84,6 @@ public:
                    const MockMethod& method);
 
     bool waitForName(const QString& busName, int timeoutMs = 10000);
-    // Lets queued signals and events through until `done` holds.
-    static bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
 private:
     // Output goes to pipes, or with `errorFile` standard output is dropped

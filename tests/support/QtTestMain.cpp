@@ -14,7 +14,8 @@ using TestApplication = QCoreApplication;
 
 int main(int argc, char** argv) {
 #ifdef TESK_TEST_GUI
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

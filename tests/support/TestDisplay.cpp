@@ -183,18 +183,6 @@ void TestDisplay::stopCompositor() {
     eventually([this] { return !hasOwner(x_, "_NET_WM_CM_S0"); });
 }
 
-bool eventually(const std::function<bool()>& condition, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (true) {
-        QCoreApplication::processEvents();
-        if (condition())
-            return true;
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
-}
-
 std::optional<WindowFacts> factsOf(_XDisplay* x, unsigned long window) {
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(x, window, &attributes))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Eventually.h"
+
 #include <QColor>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -52,9 +54,6 @@ private:
     QString name_;
     _XDisplay* x_ = nullptr;
 };
-
-// Polls `condition` until it holds or `timeoutMs` passed; true when it held.
-bool eventually(const std::function<bool()>& condition, int timeoutMs = 30000);
 
 // What the test reads of the X server.
 struct WindowFacts {

@@ -7,6 +7,7 @@
 #include "platform/DefaultsStore.h"
 #include "platform/NotificationBus.h"
 #include "settings/PreferencesStore.h"
+#include "support/Eventually.h"
 #include "support/TempDir.h"
 #include "wallpaper/DesktopWindow.h"
 #include "wallpaper/DesktopWindows.h"
@@ -26,18 +27,10 @@
 namespace tesk {
 namespace {
 
-using test::edidSample;
+using test::eventually;
+using test::runEventsFor;
 
-bool eventually(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using test::edidSample;
 
 bool isUuidText(const QString& text) {
     static const QRegularExpression uuid(
