@@ -4,18 +4,11 @@
 // pet's windows, desktops and stacking on the display it is started on, and
 // answers each command with one line "OK" and, for "state", a JSON object.
 
-#include "app/AppState.h"
 #include "pet/PetWindows.h"
 #include "pet/ScreenRest.h"
-#include "platform/DefaultsStore.h"
-#include "platform/NotificationBus.h"
-#include "platform/X11Desktop.h"
-#include "settings/PreferencesStore.h"
 #include "support/ProbeLoop.h"
+#include "support/ProbedDesktop.h"
 #include "wallpaper/DesktopWindows.h"
-#include "wallpaper/DisplayIdentity.h"
-#include "wallpaper/ScreenChanges.h"
-#include "wallpaper/SpacesManager.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -51,38 +44,34 @@ private:
     const WallpaperLook& look_;
 };
 
-QJsonObject rectJson(const QRect& r) {
-    return {{"x", r.x()}, {"y", r.y()}, {"w", r.width()}, {"h", r.height()}};
-}
-
 class Probe {
 public:
     explicit Probe(const QString& defaultsPath)
-        : defaults_(defaultsPath),
-          preferences_(defaults_, bus_, UnitSystem::metric),
-          state_(QDateTime::currentDateTime()),
-          spaces_(x11_.workspaces()),
-          identities_(&x11_),
-          wallpaper_(preferences_, state_, spaces_, identities_, &x11_,
+        : desktop_(defaultsPath),
+          wallpaper_(desktop_.preferences, desktop_.state, desktop_.spaces, desktop_.identities,
+                     &desktop_.x11,
                      [this](QScreen&, DesktopWindow& window) {
                          return pets_.watchGround(window, std::make_unique<StripesPainter>(look_));
                      }),
-          rest_(&x11_.connection(), QDBusConnection(QString())),
-          pets_(preferences_, state_, wallpaper_, spaces_, identities_, &x11_, &rest_,
+          rest_(&desktop_.x11.connection(), QDBusConnection(QString())),
+          pets_(desktop_.preferences, desktop_.state, wallpaper_, desktop_.spaces,
+                desktop_.identities, &desktop_.x11, &rest_,
                 PetWindowsOptions{[this] { return frozen_ ? *frozen_ : PetEngine::Clock::now(); },
                                   forcedPetBehavior()}) {
-        QObject::connect(&screens_, &ScreenChanges::changed, &wallpaper_, &DesktopWindows::rebuild);
+        QObject::connect(&desktop_.screens, &ScreenChanges::changed, &wallpaper_,
+                         &DesktopWindows::rebuild);
         QObject::connect(&wallpaper_, &DesktopWindows::rebuilt, &pets_, &PetWindows::rebuild);
-        QObject::connect(&bus_, &NotificationBus::posted, &wallpaper_, [this](const QString& name) {
-            if (name == notifications::displaySelectionChanged)
-                wallpaper_.rebuild();
-            else if (name == notifications::desktopSelectionChanged)
-                wallpaper_.repin();
-            else if (name == notifications::petDisplaySelectionChanged)
-                pets_.rebuild();
-            else if (name == notifications::petDesktopSelectionChanged)
-                pets_.repin();
-        });
+        QObject::connect(&desktop_.bus, &NotificationBus::posted, &wallpaper_,
+                         [this](const QString& name) {
+                             if (name == notifications::displaySelectionChanged)
+                                 wallpaper_.rebuild();
+                             else if (name == notifications::desktopSelectionChanged)
+                                 wallpaper_.repin();
+                             else if (name == notifications::petDisplaySelectionChanged)
+                                 pets_.rebuild();
+                             else if (name == notifications::petDesktopSelectionChanged)
+                                 pets_.repin();
+                         });
         wallpaper_.rebuild();
         watchViews();
     }
@@ -91,17 +80,17 @@ public:
         const QString command = line.section(QLatin1Char(' '), 0, 0);
         const QString argument = line.section(QLatin1Char(' '), 1);
         if (command == QLatin1String("pet")) {
-            preferences_.setPetEnabled(argument == QLatin1String("1"));
+            desktop_.preferences.setPetEnabled(argument == QLatin1String("1"));
         } else if (command == QLatin1String("kind")) {
-            preferences_.setPetKind(petKindFromRaw(argument).value_or(PetKind::cat));
+            desktop_.preferences.setPetKind(petKindFromRaw(argument).value_or(PetKind::cat));
         } else if (command == QLatin1String("display")) {
-            preferences_.setPetDisplaySelection(DisplaySelection::fromStorage(argument));
+            desktop_.preferences.setPetDisplaySelection(DisplaySelection::fromStorage(argument));
         } else if (command == QLatin1String("desktops")) {
-            preferences_.setPetDesktopSelection(DesktopSelection::fromStorage(argument));
+            desktop_.preferences.setPetDesktopSelection(DesktopSelection::fromStorage(argument));
         } else if (command == QLatin1String("wallpaper-display")) {
-            preferences_.setDisplaySelection(DisplaySelection::fromStorage(argument));
+            desktop_.preferences.setDisplaySelection(DisplaySelection::fromStorage(argument));
         } else if (command == QLatin1String("wallpaper-desktops")) {
-            preferences_.setDesktopSelection(DesktopSelection::fromStorage(argument));
+            desktop_.preferences.setDesktopSelection(DesktopSelection::fromStorage(argument));
         } else if (command == QLatin1String("seethrough")) {
             look_.seeThrough = argument == QLatin1String("1");
             for (const auto& window : wallpaper_.windows())
@@ -158,56 +147,38 @@ private:
             };
             if (window) {
                 item.insert("id", QString::number(window->winId()));
-                item.insert("geometry", rectJson(window->geometry()));
+                item.insert("geometry", test::rectJson(window->geometry()));
                 item.insert("visible", window->isVisible());
                 item.insert("ratio", window->devicePixelRatio());
                 item.insert("spriteTopLeft",
                             QJsonObject{{"x", sprite.topLeft.x()}, {"y", sprite.topLeft.y()}});
-                item.insert("covered", rectJson(sprite.covered));
+                item.insert("covered", test::rectJson(sprite.covered));
                 if (const auto shown = window->shownArea())
-                    item.insert("shown", rectJson(*shown));
+                    item.insert("shown", test::rectJson(*shown));
             }
             pets.append(item);
         }
         QJsonArray wallpapers;
         for (const auto& window : wallpaper_.windows())
             wallpapers.append(QString::number(window->winId()));
-        QJsonArray screens;
-        for (QScreen* screen : QGuiApplication::screens()) {
-            screens.append(QJsonObject{
-                {"name", screen->name()},
-                {"persistentId", identities_.persistentId(*screen).value_or(QString())},
-                {"geometry", rectJson(screen->geometry())},
-            });
-        }
-        QJsonArray desktops;
-        for (const DesktopSpace& space : spaces_.snapshot().desktops)
-            desktops.append(QJsonObject{{"index", space.index}, {"current", space.isCurrent}});
         return {
             {"pets", pets},
             {"wallpapers", wallpapers},
-            {"screens", screens},
-            {"desktops", desktops},
+            {"screens", desktop_.screensJson()},
+            {"desktops", desktop_.desktopsJson()},
             {"built", QJsonArray::fromStringList(pets_.builtScreenIds())},
             {"frames", frames_},
-            {"lastRepaint", rectJson(lastRepaint_)},
+            {"lastRepaint", test::rectJson(lastRepaint_)},
             {"resting", rest_.isResting()},
         };
     }
 
-    DefaultsStore defaults_;
-    NotificationBus bus_;
-    PreferencesStore preferences_;
-    AppState state_;
-    X11Desktop x11_;
-    SpacesManager spaces_;
-    DisplayIdentities identities_;
+    test::ProbedDesktop desktop_;
     WallpaperLook look_;
     DesktopWindows wallpaper_;
     ScreenRest rest_;
     std::optional<PetEngine::Clock::time_point> frozen_;
     PetWindows pets_;
-    ScreenChanges screens_;
     std::vector<QPointer<PetView>> watched_;
     int frames_ = 0;
     QRect lastRepaint_;

@@ -5,16 +5,9 @@
 // nothing when see-through), and answers each command with one line "OK"
 // and, for "state", a JSON object.
 
-#include "app/AppState.h"
-#include "platform/DefaultsStore.h"
-#include "platform/NotificationBus.h"
-#include "platform/X11Desktop.h"
-#include "settings/PreferencesStore.h"
 #include "support/ProbeLoop.h"
+#include "support/ProbedDesktop.h"
 #include "wallpaper/DesktopWindows.h"
-#include "wallpaper/DisplayIdentity.h"
-#include "wallpaper/ScreenChanges.h"
-#include "wallpaper/SpacesManager.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -55,29 +48,23 @@ private:
     int paints_ = 0;
 };
 
-QJsonObject rectJson(const QRect& r) {
-    return {{"x", r.x()}, {"y", r.y()}, {"w", r.width()}, {"h", r.height()}};
-}
-
 class Probe {
 public:
     explicit Probe(const QString& defaultsPath)
-        : defaults_(defaultsPath),
-          preferences_(defaults_, bus_, UnitSystem::metric),
-          state_(QDateTime::currentDateTime()),
-          spaces_(x11_.workspaces()),
-          identities_(&x11_),
-          windows_(preferences_, state_, spaces_, identities_, &x11_,
-                   [this](QScreen&, DesktopWindow&) {
+        : desktop_(defaultsPath),
+          windows_(desktop_.preferences, desktop_.state, desktop_.spaces, desktop_.identities,
+                   &desktop_.x11, [this](QScreen&, DesktopWindow&) {
                        return std::make_unique<ProbePainter>(probeState_);
                    }) {
-        QObject::connect(&screens_, &ScreenChanges::changed, &windows_, &DesktopWindows::rebuild);
-        QObject::connect(&bus_, &NotificationBus::posted, &windows_, [this](const QString& name) {
-            if (name == notifications::displaySelectionChanged)
-                windows_.rebuild();
-            else if (name == notifications::desktopSelectionChanged)
-                windows_.repin();
-        });
+        QObject::connect(&desktop_.screens, &ScreenChanges::changed, &windows_,
+                         &DesktopWindows::rebuild);
+        QObject::connect(&desktop_.bus, &NotificationBus::posted, &windows_,
+                         [this](const QString& name) {
+                             if (name == notifications::displaySelectionChanged)
+                                 windows_.rebuild();
+                             else if (name == notifications::desktopSelectionChanged)
+                                 windows_.repin();
+                         });
         QObject::connect(&windows_, &DesktopWindows::rebuilt, [this] { ++rebuilds_; });
         animation_.setInterval(5);
         QObject::connect(&animation_, &QTimer::timeout, [this] {
@@ -91,9 +78,9 @@ public:
         const QString command = line.section(QLatin1Char(' '), 0, 0);
         const QString argument = line.section(QLatin1Char(' '), 1);
         if (command == QLatin1String("display")) {
-            preferences_.setDisplaySelection(DisplaySelection::fromStorage(argument));
+            desktop_.preferences.setDisplaySelection(DisplaySelection::fromStorage(argument));
         } else if (command == QLatin1String("desktops")) {
-            preferences_.setDesktopSelection(DesktopSelection::fromStorage(argument));
+            desktop_.preferences.setDesktopSelection(DesktopSelection::fromStorage(argument));
         } else if (command == QLatin1String("seethrough")) {
             probeState_.seeThrough = argument == QLatin1String("1");
             for (const auto& window : windows_.windows())
@@ -116,7 +103,7 @@ private:
             QScreen* screen = window->targetScreen();
             windows.append(QJsonObject{
                 {"id", QString::number(window->winId())},
-                {"geometry", rectJson(window->geometry())},
+                {"geometry", test::rectJson(window->geometry())},
                 {"visible", window->isVisible()},
                 {"translucent", window->isTranslucent()},
                 {"screen", screen ? screen->name() : QString()},
@@ -125,44 +112,25 @@ private:
                 {"paints", painter.paints()},
             });
         }
-        QJsonArray screens;
-        for (QScreen* screen : QGuiApplication::screens()) {
-            screens.append(QJsonObject{
-                {"name", screen->name()},
-                {"persistentId", identities_.persistentId(*screen).value_or(QString())},
-                {"geometry", rectJson(screen->geometry())},
-            });
-        }
-        const EdgeInsets insets = state_.dockInsets();
-        const SpacesSnapshot spaces = spaces_.snapshot();
-        QJsonArray desktops;
-        for (const DesktopSpace& space : spaces.desktops)
-            desktops.append(QJsonObject{{"index", space.index}, {"current", space.isCurrent}});
+        const EdgeInsets insets = desktop_.state.dockInsets();
         QScreen* primary = windows_.primaryDesktopScreen();
         return {
             {"windows", windows},
-            {"screens", screens},
+            {"screens", desktop_.screensJson()},
             {"built", QJsonArray::fromStringList(windows_.builtScreenIds())},
             {"insets", QJsonObject{{"top", insets.top},
                                    {"leading", insets.leading},
                                    {"bottom", insets.bottom},
                                    {"trailing", insets.trailing}}},
-            {"desktops", desktops},
+            {"desktops", desktop_.desktopsJson()},
             {"primary", primary ? primary->name() : QString()},
             {"rebuilds", rebuilds_},
         };
     }
 
-    DefaultsStore defaults_;
-    NotificationBus bus_;
-    PreferencesStore preferences_;
-    AppState state_;
-    X11Desktop x11_;
-    SpacesManager spaces_;
-    DisplayIdentities identities_;
+    test::ProbedDesktop desktop_;
     ProbeState probeState_;
     DesktopWindows windows_;
-    ScreenChanges screens_;
     QTimer animation_;
     int rebuilds_ = 0;
 };
