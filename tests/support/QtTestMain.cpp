@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#ifdef TESK_TEST_GUI
+#if defined(TESK_TEST_WIDGETS)
+#include <QApplication>
+using TestApplication = QApplication;
+#elif defined(TESK_TEST_GUI)
 #include <QGuiApplication>
 using TestApplication = QGuiApplication;
 #else
