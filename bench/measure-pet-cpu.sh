@@ -10,11 +10,7 @@ tesk=${2:-build/tesk}
 compositor=${3:-}
 source "$(dirname "$0")/session.sh"
 start_session
-if [ "$compositor" = "--compositor" ]; then
-    picom --backend xrender --config /dev/null >/dev/null 2>&1 &
-    session_pids+=($!)
-    sleep 1
-fi
+[ "$compositor" = "--compositor" ] && start_compositor
 defaults="$XDG_CONFIG_HOME/Vimo/defaults.json"
 mkdir -p "$(dirname "$defaults")"
 

@@ -30,6 +30,13 @@ start_session() {
     mkdir -p "$HOME"
 }
 
+# start_compositor: picom, as a desktop with a compositor runs one.
+start_compositor() {
+    picom --backend xrender --config /dev/null >/dev/null 2>&1 &
+    session_pids+=($!)
+    sleep 1
+}
+
 # start_tesk PATH: runs tesk in the session; its pid in $tesk_pid.
 start_tesk() {
     "$1" 2>"$session_work/tesk.log" &
