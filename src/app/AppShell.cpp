@@ -72,9 +72,8 @@ AppShell::AppShell(SingleInstance& instance, QObject* parent)
       screenRest_(&x11_.connection(), QDBusConnection::systemBus()),
       pets_(runtime_.preferences(), runtime_.state(), wallpaper_, spaces_, identities_, &x11_,
             &screenRest_) {
-    // Every build of the wallpaper's windows, at start and later, is followed
-    // by the pet's, which lie above them.
-    connect(&wallpaper_, &DesktopWindows::rebuilt, &pets_, &PetWindows::rebuild);
+    // Before the first build of the wallpaper's windows, which the pet's follow.
+    followDisplaysAndChoices(screenChanges_, runtime_.bus(), wallpaper_, pets_);
     connect(&instance, &SingleInstance::reopenRequested, this, &AppShell::reopen);
     instance.setRenderer([this](const QString& path, int width, int height, double scale) {
         return renderToFile(runtime_, RenderRequest{path, QSize(width, height), scale});
@@ -103,27 +102,9 @@ void AppShell::start() {
     createTray();
     runtime_.coordinator().start();
     QMetaObject::invokeMethod(&analytics_, &Analytics::trackDailyActive, Qt::QueuedConnection);
-    observeChanges();
     wallpaper_.updateInsets();
     applyDesktopIconsWish();
     applyLaunchAtLoginDefault();
-}
-
-// Displays plugged in or out and the display choices rebuild the windows; the
-// desktop choices re-pin them. The current desktop itself is followed by the
-// spaces manager, and the pet's switch, kind and size by its views.
-void AppShell::observeChanges() {
-    connect(&screenChanges_, &ScreenChanges::changed, &wallpaper_, &DesktopWindows::rebuild);
-    connect(&runtime_.bus(), &NotificationBus::posted, this, [this](const QString& name) {
-        if (name == notifications::displaySelectionChanged)
-            wallpaper_.rebuild();
-        else if (name == notifications::desktopSelectionChanged)
-            wallpaper_.repin();
-        else if (name == notifications::petDisplaySelectionChanged)
-            pets_.rebuild();
-        else if (name == notifications::petDesktopSelectionChanged)
-            pets_.repin();
-    });
 }
 
 // The desktop tools can take a while (or hang until their time-out), so the

@@ -38,7 +38,6 @@ private:
     void reopen();
     void applyLaunchAtLoginDefault();
     void applyDesktopIconsWish();
-    void observeChanges();
 
     Runtime runtime_;
     HttpEventClient eventClient_;

@@ -13,9 +13,12 @@
 #include <QScreen>
 #include <QThreadPool>
 
+#include <QMetaMethod>
+
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <numeric>
 
 namespace tesk {
 
@@ -84,8 +87,8 @@ void drawFrames(SpriteTask& task) {
         const bool onGround =
             task.translucent || (!task.ground.isNull() && task.groundArea.contains(frame.repaint));
         if (onGround && !frame.repaint.isEmpty()) {
-            frame.drawn = QImage(devicePixels(frame.repaint, task.ratio).size(),
-                                 QImage::Format_ARGB32_Premultiplied);
+            frame.target = devicePixels(frame.repaint, task.ratio);
+            frame.drawn = QImage(frame.target.size(), QImage::Format_ARGB32_Premultiplied);
             frame.drawn.setDevicePixelRatio(task.ratio);
             frame.drawn.fill(Qt::transparent);
             QPainter painter(&frame.drawn);
@@ -109,7 +112,15 @@ PetView::PetView(QScreen& screen, bool translucent, PetViewContext context, QObj
       screen_(&screen),
       translucent_(translucent),
       engine_(context_.prefs->petKind()),
-      schedule_(engine_) {
+      schedule_(engine_),
+      presenter_(
+          FramePresenter::Hooks{
+              [this] { return context_.now(); },
+              [this](Frame& frame) { showFromPresenter(frame); },
+              [this](Frame&& frame) { keepSpareLocked(std::move(frame.sprite)); },
+              [this] { QMetaObject::invokeMethod(this, &PetView::tick, Qt::QueuedConnection); },
+          },
+          kLowWater) {
     clock_.setSingleShot(true);
     clock_.setTimerType(Qt::PreciseTimer);
     connect(&clock_, &QTimer::timeout, this, &PetView::tick);
@@ -170,10 +181,14 @@ bool PetView::followPreferences() {
         return false;
     if (!wanted) {
         stopTicking();
+        {
+            const std::lock_guard lock(presenter_.mutex());
+            sink_ = {};
+            spares_.clear();
+            shown_ = PetSprite();
+            shownPet_ = QRect();
+        }
         window_.reset();
-        spares_.clear();
-        shown_ = PetSprite();
-        shownPet_ = QRect();
         groundArea_ = QRect();
         groundSource_ = nullptr;
         ground_ = QImage();
@@ -182,6 +197,10 @@ bool PetView::followPreferences() {
     }
     PetWindowContent& content = *this;
     window_ = std::make_unique<PetWindow>(*screen_, translucent_, context_.x11, content);
+    {
+        const std::lock_guard lock(presenter_.mutex());
+        sink_ = window_->directSink();
+    }
     // Nothing of an opaque window shows before the pet is drawn in it.
     window_->setShownArea(QRect());
     connect(window_.get(), &QWindow::visibleChanged, this, &PetView::onVisibleChanged);
@@ -218,11 +237,38 @@ bool PetView::userIdle() {
     return context_.state->activity().isIdle;
 }
 
-// Shows the frame that is due, and has more drawn before the last is shown.
+bool PetView::isTicking() const {
+    return clock_.isActive() || drawing_ != nullptr || presenter_.queued() > 0;
+}
+
+bool PetView::isPresenting() const {
+    return bool(sink_);
+}
+
+PetSprite PetView::sprite() const {
+    const std::lock_guard lock(presenter_.mutex());
+    return shown_;
+}
+
+// Has more frames drawn before the last is shown; off X11, shows the one
+// that is due.
 void PetView::tick() {
     if (!window_ || !window_->isVisible())
         return;
     const PetEngine::Clock::time_point now = context_.now();
+    if (isPresenting()) {
+        const std::size_t queued = presenter_.queued();
+        if (queued <= kLowWater && !drawing_) {
+            QRect previous = lastCovered_;
+            if (queued == 0) {
+                const std::lock_guard lock(presenter_.mutex());
+                previous = shownPet_;
+            }
+            prepareFrames(following(queued > 0, now) ? schedule_.nextFrame(lastDue_) : now,
+                          previous);
+        }
+        return;
+    }
     // Frames long overdue (the machine was busy or asleep) are not shown late.
     if (!ahead_.empty() && now - ahead_.front().due > kOverdue)
         dropFramesAhead();
@@ -231,16 +277,22 @@ void PetView::tick() {
         ahead_.pop_front();
     }
     if (ahead_.size() < 2 && !drawing_) {
-        const bool following = !ahead_.empty() || (lastDue_ != PetEngine::Clock::time_point{} &&
-                                                   now - lastDue_ <= kOverdue);
-        prepareFrames(following ? schedule_.nextFrame(lastDue_) : now);
+        const QRect previous = ahead_.empty() ? shownPet_ : ahead_.back().covered;
+        prepareFrames(following(!ahead_.empty(), now) ? schedule_.nextFrame(lastDue_) : now,
+                      previous);
     }
     scheduleNext();
 }
 
+// Whether the next frames follow those drawn before, or start anew from now.
+bool PetView::following(bool framesWaiting, PetEngine::Clock::time_point now) const {
+    return framesWaiting ||
+           (lastDue_ != PetEngine::Clock::time_point{} && now - lastDue_ <= kOverdue);
+}
+
 // Moves the engine on through the next frames, each at the date it is due,
 // and has a worker draw them.
-void PetView::prepareFrames(PetEngine::Clock::time_point first) {
+void PetView::prepareFrames(PetEngine::Clock::time_point first, const QRect& previous) {
     const PreferencesStore& prefs = *context_.prefs;
     const double height = petHeight(prefs.petSize());
     const double bottomInset =
@@ -257,13 +309,11 @@ void PetView::prepareFrames(PetEngine::Clock::time_point first) {
     task->ratio = window_->devicePixelRatio();
     task->translucent = translucent_;
     task->bounds = QRect(QPoint(0, 0), window_->size());
-    task->previous = ahead_.empty() ? shownPet_ : ahead_.back().covered;
-    task->ground = ground_;
-    task->groundArea = groundArea_;
-    task->groundVersion = groundVersion_;
+    task->previous = previous;
 
     schedule_.setLowFrequency(context_.rest && context_.rest->isResting());
     PetEngine::Clock::time_point due = first;
+    std::vector<QRect> canvases;
     for (int i = 0; i < kFramesAhead; ++i) {
         PetFrame update;
         update.date = due;
@@ -277,14 +327,26 @@ void PetView::prepareFrames(PetEngine::Clock::time_point first) {
         item.due = due;
         item.framesPerSecond = schedule_.framesPerSecond();
         item.pose = engine_.pose();
-        if (!spares_.empty()) {
-            item.buffers = std::move(spares_.back());
-            spares_.pop_back();
-        }
+        item.buffers = takeSpare();
+        canvases.push_back(petCanvasRect(placement, item.pose.x, height).toAlignedRect() &
+                           task->bounds);
         task->items.push_back(std::move(item));
         lastDue_ = due;
         due = schedule_.nextFrame(due);
     }
+    if (!translucent_) {
+        // Shown from another thread, frames find the ground where they will be.
+        if (isPresenting())
+            followGround(
+                std::accumulate(canvases.begin(), canvases.end(), QRect(), std::bit_or<>()),
+                std::nullopt);
+        // Frames are laid over the ground as it is now: all of it.
+        if (!ground_.isNull())
+            keepGround(groundStale_ & groundArea_, ground_.devicePixelRatio());
+    }
+    task->ground = ground_;
+    task->groundArea = groundArea_;
+    task->groundVersion = groundVersion_;
     drawing_ = task;
     QThreadPool::globalInstance()->start([this, task] {
         {
@@ -309,6 +371,13 @@ void PetView::adopt(const std::shared_ptr<SpriteTask>& task) {
     if (task != drawing_)
         return;
     drawing_.reset();
+    if (task->frames.empty())
+        return;
+    lastCovered_ = task->frames.back().covered;
+    if (isPresenting()) {
+        presenter_.push(std::move(task->frames));
+        return;
+    }
     for (Frame& frame : task->frames)
         ahead_.push_back(std::move(frame));
     if (window_ && window_->isVisible())
@@ -329,30 +398,99 @@ void PetView::cancelDrawing() {
 // shown: hardly to be seen, and only after a change of its looks.
 void PetView::dropFramesAhead() {
     cancelDrawing();
+    presenter_.clear();
+    const std::lock_guard lock(presenter_.mutex());
     for (Frame& frame : ahead_)
-        keepSpare(std::move(frame.sprite));
+        keepSpareLocked(std::move(frame.sprite));
     ahead_.clear();
     lastDue_ = {};
 }
 
-// Buffers of frames gone by are drawn into again; enough for one round.
-void PetView::keepSpare(PetSprite&& sprite) {
-    if (!sprite.image.isNull() && spares_.size() < std::size_t(kFramesAhead))
+// Buffers of frames gone by are drawn into again; enough for a round or two.
+void PetView::keepSpareLocked(PetSprite&& sprite) {
+    if (!sprite.image.isNull() && spares_.size() < std::size_t(2 * kFramesAhead))
         spares_.push_back(std::move(sprite));
+}
+
+PetSprite PetView::takeSpare() {
+    const std::lock_guard lock(presenter_.mutex());
+    if (spares_.empty())
+        return {};
+    PetSprite spare = std::move(spares_.back());
+    spares_.pop_back();
+    return spare;
 }
 
 void PetView::showFrame(Frame& frame) {
     if (!translucent_)
-        followGround(frame.sprite, frame.covered);
-    keepSpare(std::move(shown_));
-    shown_ = std::move(frame.sprite);
+        followGround(frame.covered, canvasOf(frame.sprite));
+    {
+        const std::lock_guard lock(presenter_.mutex());
+        keepSpareLocked(std::move(shown_));
+        shown_ = std::move(frame.sprite);
+    }
     const bool drawnAhead = !frame.drawn.isNull() && frame.groundVersion == groundVersion_ &&
                             window_->presentDrawn(frame.drawn, frame.repaint);
     if (!drawnAhead)
         window_->present(frame.repaint);
-    shownPet_ = frame.covered;
+    {
+        const std::lock_guard lock(presenter_.mutex());
+        shownPet_ = frame.covered;
+    }
     framesPerSecond_ = frame.framesPerSecond;
     emit framed(frame.repaint);
+}
+
+// On the presenter's thread, with its lock held. A frame drawn over another
+// ground, or not reaching over the pet shown before (frames let go in
+// between), is drawn anew on the main thread.
+void PetView::showFromPresenter(Frame& frame) {
+    const QRect before = shownPet_;
+    keepSpareLocked(std::move(shown_));
+    shown_ = std::move(frame.sprite);
+    framesPerSecond_ = frame.framesPerSecond;
+    const bool direct = sink_ && !frame.drawn.isNull() && frame.groundVersion == groundVersion_ &&
+                        (before.isEmpty() || frame.repaint.contains(before));
+    if (direct) {
+        sink_(frame.drawn, frame.target);
+        shownPet_ = frame.covered;
+    } else {
+        // Until then the old place is part of what is drawn.
+        shownPet_ = frame.covered | before;
+        QMetaObject::invokeMethod(
+            this,
+            [this, area = frame.repaint | before] {
+                if (!window_)
+                    return;
+                window_->present(area);
+                const std::lock_guard lock(presenter_.mutex());
+                shownPet_ = shown_.coveredPoints() & QRect(QPoint(0, 0), window_->size());
+            },
+            Qt::QueuedConnection);
+    }
+    if (framesWatched_) {
+        QMetaObject::invokeMethod(
+            this, [this, repaint = frame.repaint] { emit framed(repaint); }, Qt::QueuedConnection);
+    }
+}
+
+void PetView::beginPresentation() {
+    presenter_.mutex().lock();
+}
+
+void PetView::endPresentation() {
+    presenter_.mutex().unlock();
+}
+
+void PetView::connectNotify(const QMetaMethod& signal) {
+    if (signal == QMetaMethod::fromSignal(&PetView::framed))
+        framesWatched_ = true;
+}
+
+QRect PetView::canvasOf(const PetSprite& sprite) {
+    const double ratio = sprite.image.devicePixelRatio();
+    return QRectF(QPointF(sprite.topLeft) / ratio, QSizeF(sprite.image.size()) / ratio)
+        .toAlignedRect();
 }
 
 void PetView::scheduleNext() {
@@ -388,17 +526,13 @@ DesktopWindow* PetView::groundWindow() const {
 // seconds of walking either way: what the old and the new stretch share is
 // kept, and only the new part is drawn. All of it is drawn anew when another
 // window lies beneath.
-void PetView::followGround(const PetSprite& sprite, const QRect& covered) {
+void PetView::followGround(const QRect& pet, const std::optional<QRect>& canvas) {
     QRegion uncovered;
-    if (!covered.isEmpty() && !groundArea_.contains(covered)) {
-        const double ratio = sprite.image.devicePixelRatio();
-        const QRect canvas =
-            QRectF(QPointF(sprite.topLeft) / ratio, QSizeF(sprite.image.size()) / ratio)
-                .toAlignedRect();
+    if (!pet.isEmpty() && !groundArea_.contains(pet)) {
         const int margin = int(std::ceil(kGroundMargin * petHeight(context_.prefs->petSize())));
-        const QRect area =
-            canvas.adjusted(-margin, 0, margin, 0) & QRect(QPoint(0, 0), window_->size());
-        moveGround(area, ratio);
+        const QRect area = canvas.value_or(pet).adjusted(-margin, 0, margin, 0) &
+                           QRect(QPoint(0, 0), window_->size());
+        moveGround(area, window_->devicePixelRatio());
         uncovered = QRegion(area) - groundArea_;
         groundArea_ = area;
         window_->setShownArea(devicePixels(groundArea_, window_->devicePixelRatio()));

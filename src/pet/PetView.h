@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pet/FramePresenter.h"
 #include "pet/PetArtist.h"
 #include "pet/PetEngine.h"
 #include "pet/PetSchedule.h"
@@ -14,6 +15,7 @@
 #include <QRegion>
 #include <QScreen>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -58,13 +60,16 @@ struct PetViewContext {
 //
 // Frames come at the pace of PetSchedule while the window is shown, slower
 // while the screen rests, and each shows anew only where the pet was and is.
-// They are drawn a few at a time, ahead, on a worker of the global thread
+// They are drawn several at a time, ahead, on a worker of the global thread
 // pool: a lone frame drawn now and then finds every cache cold and costs
 // several times one drawn right after another, and on a pool worker QPainter
 // does not hand its fills around the pool, which for a picture this small
-// costs more than the drawing. The engine is advanced for each frame with
-// the date it is due, as if it were drawn then; a change of the pet's kind,
-// size or colour drops the frames drawn ahead.
+// costs more than the drawing. On X11 a FramePresenter then sends each to the
+// server at its date from a thread of its own, so the main loop wakes once
+// for a batch rather than for every frame; elsewhere the view's clock shows
+// them. The engine is advanced for each frame with the date it is due, as if
+// it were drawn then; a change of the pet's kind, size or colour drops the
+// frames drawn ahead.
 class PetView : public QObject, private PetWindowContent {
     Q_OBJECT
 public:
@@ -80,37 +85,30 @@ public:
     bool followPreferences();
     PetWindow* window() const { return window_.get(); }
 
-    // True while frames are due: the frame clock runs or frames are being
-    // drawn for it.
-    bool isTicking() const { return clock_.isActive() || drawing_ != nullptr; }
+    // True while frames are due: the frame clock runs, frames are being
+    // drawn for it or wait to be shown.
+    bool isTicking() const;
     // The pace of the frames being shown, in frames per second.
     int framesPerSecond() const { return framesPerSecond_; }
 
     PetEngine& engine() { return engine_; }
     // The frame shown last.
-    const PetSprite& sprite() const { return shown_; }
+    PetSprite sprite() const;
 
     // Frames drawn ahead at a time; how late a frame may be and still be
     // shown, and how early the clock may show it.
-    static constexpr int kFramesAhead = 4;
-    static constexpr std::chrono::milliseconds kOverdue{250};
-    static constexpr std::chrono::milliseconds kEarly{2};
+    static constexpr int kFramesAhead = 8;
+    static constexpr std::chrono::milliseconds kOverdue = FramePresenter::kOverdue;
+    static constexpr std::chrono::milliseconds kEarly = FramePresenter::kEarly;
+    // More frames are drawn when no more than these wait to be shown.
+    static constexpr std::size_t kLowWater = 3;
     // Room kept on either side of the pet's canvas, in pet heights.
     static constexpr double kGroundMargin = 4;
 
     // The wallpaper window `window` repainted `area` (points).
     void groundRepainted(const DesktopWindow& window, const QRect& area);
 
-    // A frame drawn ahead.
-    struct Frame {
-        PetEngine::Clock::time_point due;
-        int framesPerSecond = 0;  // the pace after it
-        PetSprite sprite;
-        QRect covered;  // where the pet is, in points, within the window
-        QRect repaint;  // where it was and is
-        QImage drawn;   // the window's pixels over `repaint`, when drawn ahead
-        quint64 groundVersion = 0;
-    };
+    using Frame = DrawnFrame;
 
 signals:
     // After each frame shown, with the area (in points) it showed anew.
@@ -120,24 +118,35 @@ private:
     void startTicking();
     void stopTicking();
     void tick();
-    void prepareFrames(PetEngine::Clock::time_point first);
+    bool following(bool framesWaiting, PetEngine::Clock::time_point now) const;
+    void prepareFrames(PetEngine::Clock::time_point first, const QRect& previous);
     void adopt(const std::shared_ptr<SpriteTask>& task);
     void cancelDrawing();
     void dropFramesAhead();
     void redrawAhead();
     const QColor& accent();
     void followLooks();
-    void keepSpare(PetSprite&& sprite);
+    void keepSpareLocked(PetSprite&& sprite);
+    PetSprite takeSpare();
     void showFrame(Frame& frame);
+    void showFromPresenter(Frame& frame);
+    bool isPresenting() const;
+    static QRect canvasOf(const PetSprite& sprite);
     void scheduleNext();
     void onVisibleChanged(bool visible);
     bool userIdle();
 
     QRegion drawnArea() const override;
     void draw(QPainter& painter, const QRect& area) override;
+    void beginPresentation() override;
+    void endPresentation() override;
 
+protected:
+    void connectNotify(const QMetaMethod& signal) override;
+
+private:
     DesktopWindow* groundWindow() const;
-    void followGround(const PetSprite& sprite, const QRect& covered);
+    void followGround(const QRect& pet, const std::optional<QRect>& canvas);
     void moveGround(const QRect& area, double ratio);
     void groundChanged();
     void drawGround(QPainter& painter, const QRect& area);
@@ -158,13 +167,21 @@ private:
     QTimer clock_;
     std::unique_ptr<PetWindow> window_;
 
+    // Without a presenter (off X11) the frames wait here for the clock.
     std::deque<Frame> ahead_;               // drawn, not yet shown, in order
     std::shared_ptr<SpriteTask> drawing_;   // frames being drawn
-    std::vector<PetSprite> spares_;         // buffers of frames shown before
     PetEngine::Clock::time_point lastDue_;  // of the last frame drawn or drawing
-    int framesPerSecond_ = 0;
+    QRect lastCovered_;                     // where the last frame handed over has the pet
+    std::atomic<int> framesPerSecond_ = 0;
+    std::atomic<bool> framesWatched_ = false;
+
+    // Shared with the presenter's thread, under its lock: what is shown, the
+    // buffers of frames gone by, and where the window takes pixels drawn
+    // ahead (unset without X11).
     PetSprite shown_;
     QRect shownPet_;  // where the pet shown last is, in points
+    std::vector<PetSprite> spares_;
+    std::function<void(const QImage&, const QRect&)> sink_;
 
     // The stretch of ground an opaque window shows (points), and what lies
     // beneath there, with the parts not yet drawn; the version counts its
@@ -173,8 +190,11 @@ private:
     const DesktopWindow* groundSource_ = nullptr;
     QImage ground_;
     QRegion groundStale_;
-    quint64 groundVersion_ = 0;
+    std::atomic<quint64> groundVersion_ = 0;
     bool keepingGround_ = false;
+
+    // Last: it goes first, before what its thread uses.
+    FramePresenter presenter_;
 };
 
 }  // namespace tesk

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopeGuard>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
@@ -143,6 +144,8 @@ void PetWindow::paintEvent(QPaintEvent* event) {
 void PetWindow::present(const QRegion& region) {
     if (!isExposed())
         return;
+    content_.beginPresentation();
+    const auto end = qScopeGuard([this] { content_.endPresentation(); });
     QRegion wanted = region & bounds();
     // Outside what its content draws, a translucent window is clear and an
     // opaque one shaped away.
@@ -178,7 +181,18 @@ QImage PetWindow::drawArea(const QRect& area) {
 }
 
 void PetWindow::putPixels(const QRect& area) {
-    putImage(drawArea(area), devicePixels(area));
+    putImage(*native_, drawArea(area), devicePixels(area));
+}
+
+// xcb serializes the requests of threads sharing the connection.
+PetWindow::Sink PetWindow::directSink() const {
+    if (!native_)
+        return {};
+    const Native* native = native_.get();
+    return [native](const QImage& pixels, const QRect& target) {
+        putImage(*native, pixels, target);
+        xcb_flush(native->connection);
+    };
 }
 
 bool PetWindow::presentDrawn(const QImage& pixels, const QRect& area) {
@@ -189,22 +203,22 @@ bool PetWindow::presentDrawn(const QImage& pixels, const QRect& area) {
         return false;
     if (!bounds().contains(area))
         return false;
-    putImage(pixels, target);
+    putImage(*native_, pixels, target);
     xcb_flush(native_->connection);
     return true;
 }
 
 // Rows go in bands that each fit in one request.
-void PetWindow::putImage(const QImage& image, const QRect& target) {
+void PetWindow::putImage(const Native& native, const QImage& image, const QRect& target) {
     const std::size_t rowBytes = std::size_t(image.bytesPerLine());
     const std::size_t header = 32;
     const int rowsPerRequest =
-        int(std::max<std::size_t>(1, (native_->maxRequestBytes - header) / rowBytes));
+        int(std::max<std::size_t>(1, (native.maxRequestBytes - header) / rowBytes));
     for (int row = 0; row < target.height(); row += rowsPerRequest) {
         const int rows = std::min(rowsPerRequest, target.height() - row);
-        xcb_put_image(native_->connection, XCB_IMAGE_FORMAT_Z_PIXMAP, native_->window,
-                      native_->context, quint16(image.width()), quint16(rows), qint16(target.x()),
-                      qint16(target.y() + row), 0, native_->depth,
+        xcb_put_image(native.connection, XCB_IMAGE_FORMAT_Z_PIXMAP, native.window, native.context,
+                      quint16(image.width()), quint16(rows), qint16(target.x()),
+                      qint16(target.y() + row), 0, native.depth,
                       quint32(rowBytes * std::size_t(rows)), image.constScanLine(row));
     }
 }

@@ -6,6 +6,7 @@
 #include <QRegion>
 #include <QScreen>
 #include <QWindow>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,6 +24,10 @@ public:
     virtual QRegion drawnArea() const = 0;
     // Draws `area` (points), clear beforehand, with window coordinates.
     virtual void draw(QPainter& painter, const QRect& area) = 0;
+    // Around each drawing and its sending: the content may be shown from
+    // another thread as well, and pictures must reach the server in order.
+    virtual void beginPresentation() {}
+    virtual void endPresentation() {}
 };
 
 // A window over the whole screen for the pet, with the wallpaper windows'
@@ -51,6 +56,12 @@ public:
     // `present` draws the area).
     bool presentDrawn(const QImage& pixels, const QRect& area);
 
+    // What shows pixels drawn beforehand (premultiplied ARGB, rows exactly
+    // as wide as the target) at a target in device pixels, from any thread,
+    // while the window lives; unset off X11.
+    using Sink = std::function<void(const QImage& pixels, const QRect& target)>;
+    Sink directSink() const;
+
     // Shows only `pixels` (device pixels of the window) of an opaque window,
     // nothing of an empty rectangle. Without X11 it does nothing.
     void setShownArea(const QRect& pixels);
@@ -65,7 +76,8 @@ private:
     QRect devicePixels(const QRect& rect) const;
     QImage drawArea(const QRect& area);
     void putPixels(const QRect& area);
-    void putImage(const QImage& image, const QRect& target);
+    struct Native;
+    static void putImage(const Native& native, const QImage& image, const QRect& target);
     void presentThroughBackingStore(const QRegion& region);
 
     const bool translucent_;
@@ -76,7 +88,6 @@ private:
     std::vector<uchar> buffer_;
 
     // Straight to the X server, when its pixels are laid out as ours.
-    struct Native;
     std::unique_ptr<Native> native_;
     std::unique_ptr<QBackingStore> store_;
 };

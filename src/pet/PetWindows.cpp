@@ -1,10 +1,12 @@
 #include "pet/PetWindows.h"
 
+#include "platform/NotificationBus.h"
 #include "platform/X11Desktop.h"
 #include "settings/PreferencesStore.h"
 #include "wallpaper/DesktopWindow.h"
 #include "wallpaper/DesktopWindows.h"
 #include "wallpaper/DisplayIdentity.h"
+#include "wallpaper/ScreenChanges.h"
 #include "wallpaper/SpacesManager.h"
 
 #include <QPointer>
@@ -154,6 +156,23 @@ DesktopWindow* PetWindows::groundFor(const QScreen& screen) const {
             return window.get();
     }
     return nullptr;
+}
+
+void followDisplaysAndChoices(const ScreenChanges& screens, const NotificationBus& bus,
+                              DesktopWindows& wallpaper, PetWindows& pets) {
+    QObject::connect(&screens, &ScreenChanges::changed, &wallpaper, &DesktopWindows::rebuild);
+    QObject::connect(&wallpaper, &DesktopWindows::rebuilt, &pets, &PetWindows::rebuild);
+    QObject::connect(&bus, &NotificationBus::posted, &pets,
+                     [&wallpaper, &pets](const QString& name) {
+                         if (name == notifications::displaySelectionChanged)
+                             wallpaper.rebuild();
+                         else if (name == notifications::desktopSelectionChanged)
+                             wallpaper.repin();
+                         else if (name == notifications::petDisplaySelectionChanged)
+                             pets.rebuild();
+                         else if (name == notifications::petDesktopSelectionChanged)
+                             pets.repin();
+                     });
 }
 
 }  // namespace tesk

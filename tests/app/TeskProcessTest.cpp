@@ -4,6 +4,7 @@
 #include "storage/Database.h"
 #include "storage/DayKey.h"
 #include "support/DesktopSession.h"
+#include "support/Eventually.h"
 #include "support/TempDir.h"
 
 #include "support/Files.h"
@@ -342,6 +343,43 @@ void runInSession(const DesktopSession& session, const QString& program, const Q
     tool.setProcessEnvironment(env);
     tool.start(program, args);
     tool.waitForFinished(30000);
+}
+
+// The visible windows named `name` on the session's display.
+QString visibleWindowsNamed(const DesktopSession& session, const QString& name) {
+    QProcess search;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), session.display());
+    search.setProcessEnvironment(env);
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                  QStringLiteral("--name"), QLatin1Char('^') + name + QLatin1Char('$')});
+    search.waitForFinished(5000);
+    return QString::fromLocal8Bit(search.readAllStandardOutput()).trimmed();
+}
+
+TEST(TeskProcess, ThePetShowsOverTheWallpaperWhenSwitchedOn) {
+    DesktopSession session({.windowManager = true, .trayHost = false});
+    ASSERT_TRUE(session.isReady());
+    for (const bool enabled : {false, true}) {
+        SCOPED_TRACE(enabled ? "pet on" : "pet off");
+        TempDir home;
+        ASSERT_TRUE(
+            writeFile(home.path() + QStringLiteral("/config/Vimo/defaults.json"),
+                      enabled ? "{\"vimo.pet.enabled\": true}" : "{\"vimo.pet.enabled\": false}"));
+        RunningTesk tesk(session, home.path());
+        ASSERT_TRUE(tesk.waitUntilRunning()) << tesk.stderrText().toStdString();
+        const auto shown = [&] {
+            return !visibleWindowsNamed(session, QStringLiteral("Tesk pet")).isEmpty();
+        };
+        if (enabled) {
+            EXPECT_TRUE(eventually(shown, 20000));
+        } else {
+            runEventsFor(2000);
+            EXPECT_FALSE(shown());
+        }
+        EXPECT_EQ(tesk.stop(SIGTERM), 0);
+    }
 }
 
 // Typing, clicking and the application in front reach the snapshot of the

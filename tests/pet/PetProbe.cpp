@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QScreen>
 
+#include <atomic>
 #include <cstdio>
 
 namespace tesk {
@@ -56,22 +57,14 @@ public:
           rest_(&desktop_.x11.connection(), QDBusConnection(QString())),
           pets_(desktop_.preferences, desktop_.state, wallpaper_, desktop_.spaces,
                 desktop_.identities, &desktop_.x11, &rest_,
-                PetWindowsOptions{[this] { return frozen_ ? *frozen_ : PetEngine::Clock::now(); },
+                PetWindowsOptions{[this] {
+                                      const auto frozen = frozen_.load();
+                                      return frozen ? PetEngine::Clock::time_point(
+                                                          PetEngine::Clock::duration(frozen))
+                                                    : PetEngine::Clock::now();
+                                  },
                                   forcedPetBehavior()}) {
-        QObject::connect(&desktop_.screens, &ScreenChanges::changed, &wallpaper_,
-                         &DesktopWindows::rebuild);
-        QObject::connect(&wallpaper_, &DesktopWindows::rebuilt, &pets_, &PetWindows::rebuild);
-        QObject::connect(&desktop_.bus, &NotificationBus::posted, &wallpaper_,
-                         [this](const QString& name) {
-                             if (name == notifications::displaySelectionChanged)
-                                 wallpaper_.rebuild();
-                             else if (name == notifications::desktopSelectionChanged)
-                                 wallpaper_.repin();
-                             else if (name == notifications::petDisplaySelectionChanged)
-                                 pets_.rebuild();
-                             else if (name == notifications::petDesktopSelectionChanged)
-                                 pets_.repin();
-                         });
+        followDisplaysAndChoices(desktop_.screens, desktop_.bus, wallpaper_, pets_);
         wallpaper_.rebuild();
         watchViews();
     }
@@ -98,9 +91,9 @@ public:
         } else if (command == QLatin1String("freeze")) {
             // A clock that stands still: frames keep coming, nothing moves.
             if (argument == QLatin1String("1"))
-                frozen_ = PetEngine::Clock::now();
+                frozen_ = PetEngine::Clock::now().time_since_epoch().count();
             else
-                frozen_.reset();
+                frozen_ = 0;
         } else if (command == QLatin1String("sprite")) {
             // The last frame's image, for comparing with the screen.
             const auto& views = pets_.views();
@@ -177,7 +170,9 @@ private:
     WallpaperLook look_;
     DesktopWindows wallpaper_;
     ScreenRest rest_;
-    std::optional<PetEngine::Clock::time_point> frozen_;
+    // The clock held still, read from the pet's presenting thread too; 0
+    // while it runs.
+    std::atomic<PetEngine::Clock::rep> frozen_ = 0;
     PetWindows pets_;
     std::vector<QPointer<PetView>> watched_;
     int frames_ = 0;

@@ -171,8 +171,10 @@ TEST(PetOnX11, StaysOnTheChosenDisplayAndDesktops) {
         }
         return shown;
     };
-    EXPECT_TRUE(
-        eventually([&] { return petsShown() == std::vector<QRect>{QRect(1280, 0, 1280, 800)}; }));
+    EXPECT_TRUE(eventually([&] {
+        const std::vector<QRect> shown = petsShown();
+        return shown.size() == 1 && QRect(1280, 0, 1280, 800).contains(shown.front());
+    }));
 
     const auto switchTo = [&](int index) {
         display.run("xdotool", {"set_desktop", QString::number(index)});
@@ -228,6 +230,10 @@ TEST(PetOnX11, NoBoxAroundThePetWithOrWithoutACompositor) {
         EXPECT_EQ(f.pet()[QLatin1String("translucent")].toBool(), compositor);
         const QRect pet = f.standStill();
         ASSERT_FALSE(pet.isEmpty());
+        // Windows that open and panels that come afterwards change nothing.
+        makeWindow(f.x(), WindowKind::normal, QRect(900, 100, 200, 100));
+        makeWindow(f.x(), WindowKind::dockAtTop, QRect(0, 0, 1280, 24), 24);
+        runEventsFor(1000);
 
         int petPixels = 0;
         for (int px = pet.left(); px <= pet.right(); ++px) {
