@@ -162,7 +162,7 @@ const QColor& PetView::accent() {
 // Frames drawn ahead in other looks are drawn again.
 void PetView::followLooks() {
     accent_.reset();
-    if (ahead_.empty() && !drawing_)
+    if (ahead_.empty() && !drawing_ && presenter_.queued() == 0)
         return;
     const PreferencesStore& prefs = *context_.prefs;
     if (prefs.petKind() != drawnKind_ || prefs.petSize() != drawnSize_ || accent() != drawnAccent_)
