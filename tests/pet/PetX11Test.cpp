@@ -21,9 +21,10 @@ namespace {
 
 const QString kProbe = QStringLiteral(TESK_PET_PROBE);
 
-// The stripes the probe's wallpaper draws, 8 points wide.
-QColor stripeAt(int x) {
-    return (x / 8) % 2 ? QColor(32, 48, 64) : QColor(64, 32, 48);
+// The stripes the probe's wallpaper draws, 8 points wide, at device pixel
+// `x` of a screen of `ratio` pixels per point.
+QColor stripeAt(int x, int ratio = 1) {
+    return (x / ratio / 8) % 2 ? QColor(32, 48, 64) : QColor(64, 32, 48);
 }
 
 bool sameColor(const QColor& a, const QColor& b) {
@@ -37,9 +38,11 @@ QRect rectOf(const QJsonValue& value) {
 }
 
 struct Fixture {
-    explicit Fixture(TestDisplay::Options options = {})
+    explicit Fixture(TestDisplay::Options options = {},
+                     const std::map<QString, QString>& environment = {})
         : display(options),
-          probe(kProbe, {home.file(QStringLiteral("defaults.json"))}, display.environment()) {}
+          probe(kProbe, {home.file(QStringLiteral("defaults.json"))},
+                display.environment(environment)) {}
 
     Display* x() const { return display.x(); }
     QJsonObject pet() { return probe.state()[QLatin1String("pets")][0].toObject(); }
@@ -63,8 +66,10 @@ struct Fixture {
         // Frames drawn ahead with the running clock are still to come.
         runEventsFor(600);
         const QJsonObject now = pet();
+        // The sprite is placed in device pixels, the window in points.
+        const int ratio = now[QLatin1String("ratio")].toInt();
         return rectOf(now[QLatin1String("covered")])
-            .translated(rectOf(now[QLatin1String("geometry")]).topLeft());
+            .translated(rectOf(now[QLatin1String("geometry")]).topLeft() * ratio);
     }
     int frames() { return probe.state()[QLatin1String("frames")].toInt(); }
 
@@ -221,13 +226,23 @@ TEST(PetOnX11, FramesSlowDownWhileTheScreenIsBlanked) {
 // The wallpaper's stripes show right around the pet, with and without a
 // compositor: never a black box, never a box of another colour.
 TEST(PetOnX11, NoBoxAroundThePetWithOrWithoutACompositor) {
-    for (const bool compositor : {false, true}) {
-        SCOPED_TRACE(compositor ? "with a compositor" : "without a compositor");
-        Fixture f({.compositor = compositor});
+    struct Case {
+        const char* name;
+        bool compositor;
+        int ratio;
+    };
+    for (const Case& c : std::vector<Case>{{"without a compositor", false, 1},
+                                           {"with a compositor", true, 1},
+                                           {"two pixels per point", false, 2}}) {
+        SCOPED_TRACE(c.name);
+        const int ratio = c.ratio;
+        Fixture f({.compositor = c.compositor},
+                  {{QStringLiteral("QT_SCALE_FACTOR"), QString::number(ratio)}});
         ASSERT_TRUE(f.display.isReady());
         ASSERT_TRUE(f.probe.send(QStringLiteral("pet 1")));
         ASSERT_TRUE(f.petShown(true));
-        EXPECT_EQ(f.pet()[QLatin1String("translucent")].toBool(), compositor);
+        EXPECT_EQ(f.pet()[QLatin1String("translucent")].toBool(), c.compositor);
+        EXPECT_EQ(f.pet()[QLatin1String("ratio")].toInt(), ratio);
         const QRect pet = f.standStill();
         ASSERT_FALSE(pet.isEmpty());
         // Windows that open and panels that come afterwards change nothing.
@@ -238,7 +253,7 @@ TEST(PetOnX11, NoBoxAroundThePetWithOrWithoutACompositor) {
         int petPixels = 0;
         for (int px = pet.left(); px <= pet.right(); ++px) {
             const QColor color = pixelAt(f.x(), px, pet.center().y());
-            petPixels += !sameColor(color, stripeAt(px));
+            petPixels += !sameColor(color, stripeAt(px, ratio));
         }
         EXPECT_GT(petPixels, 0) << "the pet is drawn";
         // Beside, above and far from the pet: the wallpaper itself.
@@ -250,7 +265,8 @@ TEST(PetOnX11, NoBoxAroundThePetWithOrWithoutACompositor) {
                 continue;
             EXPECT_TRUE(eventually(
                 [&] {
-                    return sameColor(pixelAt(f.x(), point.x(), point.y()), stripeAt(point.x()));
+                    return sameColor(pixelAt(f.x(), point.x(), point.y()),
+                                     stripeAt(point.x(), ratio));
                 },
                 5000))
                 << point.x() << "," << point.y() << " pet at " << pet.x() << "," << pet.y();
