@@ -4,6 +4,7 @@
 // fetches. The requests themselves run on worker threads (here against a
 // closed local port, so they end at once) and are not measured.
 
+#include "BenchMain.h"
 #include "context/AirQualityService.h"
 #include "context/ISSService.h"
 #include "context/OnThisDayService.h"
@@ -58,8 +59,5 @@ BENCHMARK(BM_SlowTickContextIssue)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tesk::bench::runBenchmarks(argc, argv);
 }

@@ -1,4 +1,5 @@
 // links: tesk_pet
+#include "BenchMain.h"
 #include "pet/PetArtist.h"
 #include "pet/PetEngine.h"
 #include "pet/PetSchedule.h"
@@ -82,13 +83,7 @@ BENCHMARK(BM_ArtistCacheRebuild)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     // The sleep letter needs fonts, which need a GUI application.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tesk::bench::drawOffscreenUnlessTold();
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tesk::bench::runBenchmarks(argc, argv);
 }

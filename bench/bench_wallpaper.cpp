@@ -4,6 +4,7 @@
 // when only the minute changes (only the clock's area is drawn again), and a
 // tick that changes nothing visible.
 
+#include "BenchMain.h"
 #include "app/AppState.h"
 #include "platform/DefaultsStore.h"
 #include "platform/NotificationBus.h"
@@ -131,13 +132,7 @@ BENCHMARK(BM_UnchangedTick)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tesk::bench::drawOffscreenUnlessTold();
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tesk::bench::runBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 // With --demo the program runs the real windows on $DISPLAY instead, with
 // that clock ticking every second, for bench/measure-windows-cpu.sh.
 
+#include "BenchMain.h"
 #include "app/AppState.h"
 #include "platform/DefaultsStore.h"
 #include "platform/NotificationBus.h"
@@ -132,8 +133,5 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     if (demo)
         return runDemo();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tesk::bench::runBenchmarks(argc, argv);
 }

@@ -8,6 +8,7 @@
 // Needs Xvfb and xdotool. The motion runs are one timed pass each; read the
 // counters: main-thread CPU per second of motion and per motion event.
 
+#include "BenchMain.h"
 #include "monitors/DesktopMonitor.h"
 #include "monitors/InputMonitor.h"
 #include "platform/X11FrontmostApp.h"
@@ -192,10 +193,8 @@ int main(int argc, char** argv) {
         xvfb.waitForReadyRead(100);
     gDisplay = QLatin1Char(':') + QString::fromLatin1(xvfb.readLine()).trimmed();
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = tesk::bench::runBenchmarks(argc, argv);
     xvfb.terminate();
     xvfb.waitForFinished(3000);
-    return 0;
+    return status;
 }
