@@ -109,6 +109,27 @@ TEST(PetOnX11, SwitchedOffThereIsNoWindowAndNoFrame) {
               std::vector<unsigned long>{f.wallpaperWindow()});
 }
 
+// Frames are sent from a thread of the pet's own while the window comes and
+// goes, and while it moves between desktops.
+TEST(PetOnX11, SwitchingOnAndOffAndAroundQuicklyIsSafe) {
+    Fixture f;
+    ASSERT_TRUE(f.display.isReady());
+    ASSERT_TRUE(f.probe.send(QStringLiteral("desktops 1")));
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(f.probe.send(QStringLiteral("pet 1")));
+        runEventsFor(round % 3 * 40);
+        if (round % 4 == 0)
+            f.display.run("xdotool", {"set_desktop", QString::number(round % 8 == 0 ? 1 : 0)});
+        ASSERT_TRUE(f.probe.send(QStringLiteral("pet 0")));
+    }
+    f.display.run("xdotool", {"set_desktop", "0"});
+    ASSERT_TRUE(f.probe.send(QStringLiteral("pet 1")));
+    EXPECT_TRUE(f.petShown(true));
+    const int frames = f.frames();
+    EXPECT_TRUE(eventually([&] { return f.frames() > frames + 5; }));
+    EXPECT_TRUE(f.probe.isRunning());
+}
+
 TEST(PetOnX11, ClicksOnThePetReachWhatLiesBeneath) {
     Fixture f;
     ASSERT_TRUE(f.display.isReady());
