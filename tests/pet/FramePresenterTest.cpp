@@ -57,6 +57,7 @@ TEST(FramePresenter, ShowsEachFrameInOrderNotBeforeItsDate) {
     FramePresenter presenter(record.hooks(), 2);
     presenter.push(framesAt(Clock::now() + milliseconds(30), 6, milliseconds(20)));
     ASSERT_TRUE(test::eventually([&] { return record.shownCount() == 6; }, 5000));
+    EXPECT_EQ(presenter.queued(), 0u);
     const std::lock_guard lock(record.mutex);
     EXPECT_EQ(record.shown, (std::vector<int>{0, 1, 2, 3, 4, 5}));
     for (std::size_t i = 0; i < record.shown.size(); ++i)
@@ -64,7 +65,6 @@ TEST(FramePresenter, ShowsEachFrameInOrderNotBeforeItsDate) {
     EXPECT_EQ(record.dropped, 0);
     // It asked for more once when two were left, and not again until given more.
     EXPECT_EQ(record.hungry, 1);
-    EXPECT_EQ(presenter.queued(), 0u);
 }
 
 TEST(FramePresenter, OverdueFramesAreLetGoAndMoreAskedFor) {
