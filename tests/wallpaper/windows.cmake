@@ -3,7 +3,7 @@
 add_executable(wallpaper_windows_probe ${CMAKE_CURRENT_LIST_DIR}/WindowsProbe.cpp)
 target_link_libraries(wallpaper_windows_probe PRIVATE tesk_wallpaper tesk_probe_loop tesk_common)
 
-tesk_add_test(wallpaper_windows_tests GUI
+tesk_add_test(wallpaper_windows_tests GUI SERIAL
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/DesktopWindowsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/WindowsX11Test.cpp
