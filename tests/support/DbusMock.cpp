@@ -1,5 +1,6 @@
 #include "support/DbusMock.h"
 #include "support/Eventually.h"
+#include "support/ProbeProcess.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -61,16 +62,6 @@ QByteArray busConfiguration(const QString& folder) {
 QString python() {
     const QString system = QStringLiteral("/usr/bin/python3");
     return QFileInfo::exists(system) ? system : QStringLiteral("python3");
-}
-
-QString readLine(QProcess& process, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!process.canReadLine() && !deadline.hasExpired()) {
-        process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
-        if (process.state() == QProcess::NotRunning)
-            break;
-    }
-    return QString::fromLocal8Bit(process.readLine()).trimmed();
 }
 
 QString nextConnectionName() {
@@ -148,7 +139,7 @@ bool DbusMock::startDaemon() {
     QProcess* daemon = spawn(QStringLiteral("dbus-daemon"),
                              {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                               QStringLiteral("--print-address=1")});
-    address_ = readLine(*daemon, 15000);
+    address_ = readLineOf(*daemon, 15000);
     if (address_.isEmpty()) {
         lastError_ = QStringLiteral("dbus-daemon did not start: ") +
                      QString::fromLocal8Bit(daemon->readAllStandardError());

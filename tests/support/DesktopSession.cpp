@@ -1,4 +1,5 @@
 #include "support/DesktopSession.h"
+#include "support/ProbeProcess.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -6,16 +7,6 @@
 namespace tesk::test {
 
 namespace {
-
-QString readLine(QProcess& process, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!process.canReadLine() && !deadline.hasExpired()) {
-        process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
-        if (process.state() == QProcess::NotRunning)
-            break;
-    }
-    return QString::fromLocal8Bit(process.readLine()).trimmed();
-}
 
 bool rootHasProperty(const QString& display, const QString& property) {
     QProcess xprop;
@@ -93,7 +84,7 @@ bool DesktopSession::startX() {
               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
                QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
                QStringLiteral("0"), QStringLiteral("1280x800x24")});
-    const QString number = readLine(*xvfb, 15000);
+    const QString number = readLineOf(*xvfb, 15000);
     if (number.isEmpty())
         return false;
     display_ = QLatin1Char(':') + number;
@@ -104,7 +95,7 @@ bool DesktopSession::startBus() {
     QProcess* bus = spawn(QStringLiteral("dbus-daemon"),
                           {QStringLiteral("--session"), QStringLiteral("--nofork"),
                            QStringLiteral("--print-address=1")});
-    busAddress_ = readLine(*bus, 15000);
+    busAddress_ = readLineOf(*bus, 15000);
     return !busAddress_.isEmpty();
 }
 

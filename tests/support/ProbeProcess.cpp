@@ -5,6 +5,16 @@
 
 namespace tesk::test {
 
+QString readLineOf(QProcess& process, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!process.canReadLine() && !deadline.hasExpired()) {
+        process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+        if (process.state() == QProcess::NotRunning)
+            break;
+    }
+    return QString::fromLocal8Bit(process.readLine()).trimmed();
+}
+
 ProbeProcess::ProbeProcess(const QString& program, const QStringList& arguments,
                            const QProcessEnvironment& environment) {
     process_.setProcessEnvironment(environment);

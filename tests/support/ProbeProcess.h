@@ -9,6 +9,10 @@
 
 namespace tesk::test {
 
+// The next line `process` writes, trimmed; empty when none comes within
+// `timeoutMs` or the process ends first.
+QString readLineOf(QProcess& process, int timeoutMs);
+
 // A probe program (see ProbeLoop.h) run by a test, answering one command at
 // a time: "OK" and perhaps a JSON object, or "ERR ...".
 class ProbeProcess {

@@ -1,4 +1,5 @@
 #include "support/TestDisplay.h"
+#include "support/ProbeProcess.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -19,16 +20,6 @@ namespace {
 // The test's connection must outlive windows that vanish under it.
 int ignoreErrors(Display*, XErrorEvent*) {
     return 0;
-}
-
-QString readLine(QProcess& process, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!process.canReadLine() && !deadline.hasExpired()) {
-        process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
-        if (process.state() == QProcess::NotRunning)
-            break;
-    }
-    return QString::fromLocal8Bit(process.readLine()).trimmed();
 }
 
 Atom atom(Display* x, const char* name) {
@@ -93,7 +84,7 @@ TestDisplay::TestDisplay(Options options) {
                QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
                QStringLiteral("0"),
                QStringLiteral("%1x%2x24").arg(options.size.width()).arg(options.size.height())});
-    const QString number = readLine(*server, 15000);
+    const QString number = readLineOf(*server, 15000);
     if (number.isEmpty())
         return;
     name_ = QLatin1Char(':') + number;
