@@ -11,7 +11,7 @@
 #include "context/SolarCalculator.h"
 #include "context/WeatherService.h"
 #include "context/WebClient.h"
-#include "platform/Clock.h"
+#include "seams/Clock.h"
 
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>

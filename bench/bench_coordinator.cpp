@@ -4,7 +4,7 @@
 
 #include "app/SamplingCoordinator.h"
 #include "platform/DefaultsStore.h"
-#include "platform/NotificationBus.h"
+#include "model/NotificationBus.h"
 #include "settings/PreferencesStore.h"
 #include "storage/UsageStore.h"
 

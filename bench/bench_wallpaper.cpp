@@ -5,9 +5,9 @@
 // tick that changes nothing visible.
 
 #include "BenchMain.h"
-#include "app/AppState.h"
+#include "model/AppState.h"
 #include "platform/DefaultsStore.h"
-#include "platform/NotificationBus.h"
+#include "model/NotificationBus.h"
 #include "settings/PreferencesStore.h"
 #include "wallpaper/WallpaperRenderer.h"
 

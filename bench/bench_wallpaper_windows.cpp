@@ -5,9 +5,9 @@
 // that clock ticking every second, for bench/measure-windows-cpu.sh.
 
 #include "BenchMain.h"
-#include "app/AppState.h"
+#include "model/AppState.h"
 #include "platform/DefaultsStore.h"
-#include "platform/NotificationBus.h"
+#include "model/NotificationBus.h"
 #include "platform/X11Desktop.h"
 #include "settings/PreferencesStore.h"
 #include "wallpaper/DesktopWindow.h"

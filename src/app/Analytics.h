@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Clock.h"
+#include "seams/Clock.h"
 
 #include <QMap>
 #include <QObject>

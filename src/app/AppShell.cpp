@@ -1,5 +1,6 @@
 #include "app/AppShell.h"
 
+#include "app/DisplayFollowing.h"
 #include "app/RenderCommand.h"
 #include "app/SingleInstance.h"
 #include "app/SnapshotJson.h"
@@ -119,7 +120,7 @@ void AppShell::applyDesktopIconsWish() {
             return;
         const IconsChange change = icons.applyHidden(hide);
         if (change.outcome == IconsChange::Outcome::failed)
-            logLine(QStringLiteral("desktop icons: %1").arg(change.message));
+            logLine(appLog(), QStringLiteral("desktop icons: %1").arg(change.message));
     });
 }
 
@@ -133,17 +134,17 @@ void AppShell::createTray() {
     tray_->setToolTip(QStringLiteral("Tesk"));
     tray_->setContextMenu(menu_.get());
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        logLine(
+        logLine(appLog(), 
             QStringLiteral("no system tray found; Tesk keeps running (start it again to "
                            "reach it)"));
     }
     tray_->show();
 }
 
-// Settings and onboarding windows answer a reopen once they exist; until then
-// the tray says that Tesk is already running.
+// A second start asks the running Tesk to reopen; the tray answers that it is
+// already running.
 void AppShell::reopen() {
-    logLine(QStringLiteral("reopen requested"));
+    logLine(appLog(), QStringLiteral("reopen requested"));
     if (tray_ && tray_->isVisible() && QSystemTrayIcon::supportsMessages()) {
         tray_->showMessage(QStringLiteral("Tesk"), QStringLiteral("Tesk is already running."),
                            QSystemTrayIcon::Information, 4000);

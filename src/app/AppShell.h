@@ -4,7 +4,7 @@
 #include "app/LaunchAtLogin.h"
 #include "app/Runtime.h"
 #include "pet/PetWindows.h"
-#include "pet/ScreenRest.h"
+#include "platform/X11ScreenRest.h"
 #include "platform/X11Desktop.h"
 #include "wallpaper/DesktopWindows.h"
 #include "wallpaper/DisplayIdentity.h"
@@ -47,7 +47,7 @@ private:
     SpacesManager spaces_;
     DisplayIdentities identities_;
     DesktopWindows wallpaper_;
-    ScreenRest screenRest_;
+    X11ScreenRest screenRest_;
     PetWindows pets_;
     ScreenChanges screenChanges_;
     QSystemTrayIcon* tray_ = nullptr;

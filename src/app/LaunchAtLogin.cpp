@@ -88,7 +88,7 @@ bool LaunchAtLogin::setEnabled(bool enable) {
             return true;
         error = file.errorString();
     }
-    logLine(QStringLiteral("LaunchAtLogin: failed to %1: %2")
+    logLine(appLog(), QStringLiteral("LaunchAtLogin: failed to %1: %2")
                 .arg(enable ? QStringLiteral("enable") : QStringLiteral("disable"), error));
     return false;
 }

@@ -1,15 +1,17 @@
 #pragma once
 
-#include "app/AppState.h"
+#include "model/AppState.h"
 #include "app/ContextServices.h"
 #include "app/SamplingCoordinator.h"
 #include "monitors/ActivityMonitor.h"
 #include "monitors/AppUsageMonitor.h"
 #include "monitors/InputMonitor.h"
 #include "monitors/Sources.h"
-#include "platform/Clock.h"
+#include "seams/FrontmostAppSource.h"
+#include "seams/IdleSource.h"
+#include "seams/Clock.h"
 #include "platform/DefaultsStore.h"
-#include "platform/NotificationBus.h"
+#include "model/NotificationBus.h"
 #include "settings/PreferencesStore.h"
 #include "storage/UsageStore.h"
 

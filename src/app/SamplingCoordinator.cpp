@@ -2,11 +2,11 @@
 
 #include "app/ContextServices.h"
 #include "context/SolarCalculator.h"
-#include "platform/NotificationBus.h"
+#include "model/NotificationBus.h"
 #include "settings/PreferencesStore.h"
 #include "storage/DayKey.h"
 #include "storage/UsageStore.h"
-#include "wallpaper/WidgetKind.h"
+#include "model/WidgetKind.h"
 
 #include <algorithm>
 
@@ -30,8 +30,8 @@ SamplingCoordinator::SamplingCoordinator(AppState& state, const Clock& clock, Us
       store_(store),
       preferences_(preferences),
       monitors_(monitors),
-      day_(monitors.activity.day()) {
-    restoreDay();
+      book_(store, monitors.appUsage, monitors.activity, monitors.input) {
+    publishRankedApps();
     if (ContextServices* context = monitors_.context) {
         context->location.setOnUpdate(
             [self = QPointer<SamplingCoordinator>(this)](const Coordinate& fix) {
@@ -82,62 +82,35 @@ bool SamplingCoordinator::isEnabled(WidgetKind kind) const {
 // first saves the day that ended under its own key, then moves every monitor
 // to the new day and continues whatever the store already holds for it.
 void SamplingCoordinator::followDayBoundary() {
-    const QDate today = localDate(clock_.now());
-    if (today == day_)
+    if (!book_.turnTo(localDate(clock_.now())))
         return;
-    saveDay();
-    day_ = today;
-    monitors_.appUsage.startDay(today);
-    monitors_.activity.startDay(today);
-    monitors_.input.startDay(today);
     usualKpm_.reset();
     usualActiveSeconds_.reset();
-    restoreDay();
-}
-
-void SamplingCoordinator::restoreDay() {
-    const QString key = dayKey(day_);
-    monitors_.appUsage.restore(store_.loadAppUsage(key));
     publishRankedApps();
-    const auto stored = store_.loadDailyStats(key);
-    if (!stored)
-        return;
-    const auto& [summary, rhythm] = *stored;
-    monitors_.activity.summary = summary;
-    monitors_.activity.summary.isIdle = false;
-    monitors_.appUsage.appSwitches = summary.appSwitches;
-    monitors_.input.totalKeystrokes = rhythm.totalKeystrokes;
-    monitors_.input.mouseClicks = rhythm.mouseClicks;
-    monitors_.input.mouseDistanceMeters = rhythm.mouseDistanceMeters;
-}
-
-void SamplingCoordinator::saveDay() {
-    const QString key = dayKey(day_);
-    store_.saveAppUsage(monitors_.appUsage.records(), key);
-    store_.saveDailyStats(monitors_.activity.summary, liveRhythm(), key);
 }
 
 void SamplingCoordinator::persist() {
     followDayBoundary();
-    saveDay();
+    book_.save();
 }
 
 InputRhythm SamplingCoordinator::liveRhythm() const {
-    const InputMonitor& input = monitors_.input;
-    return InputRhythm{lastKpm_, input.totalKeystrokes, input.mouseClicks,
-                       input.mouseDistanceMeters, usualKpm_.value_or(0)};
+    InputRhythm rhythm = book_.totals();
+    rhythm.keystrokesPerMinute = lastKpm_;
+    rhythm.dailyAverageKPM = usualKpm_.value_or(0);
+    return rhythm;
 }
 
 void SamplingCoordinator::publishRhythm() {
     lastKpm_ = monitors_.input.keystrokesPerMinute(rhythmWindowSeconds);
     if (!usualKpm_)
-        usualKpm_ = store_.averageKPM(true, usualDays, dayKey(day_));
+        usualKpm_ = store_.averageKPM(true, usualDays, book_.key());
     state_.setRhythm(liveRhythm());
 }
 
 double SamplingCoordinator::usualActiveSeconds() {
     if (!usualActiveSeconds_)
-        usualActiveSeconds_ = store_.averageActiveSeconds(usualDays, dayKey(day_));
+        usualActiveSeconds_ = store_.averageActiveSeconds(usualDays, book_.key());
     return *usualActiveSeconds_;
 }
 
@@ -150,11 +123,8 @@ void SamplingCoordinator::publishRankedApps() {
 
 void SamplingCoordinator::fastTick() {
     followDayBoundary();
-    const double idleFor = monitors_.idle.secondsSinceLastInput();
-    AppUsageMonitor& appUsage = monitors_.appUsage;
-    appUsage.tick(idleFor > ActivityMonitor::idleThreshold);
-    monitors_.activity.tick(appUsage.currentBundleID(), appUsage.currentAppName(), idleFor);
-    monitors_.activity.summary.appSwitches = appUsage.appSwitches;
+    book_.tick(monitors_.idle.secondsSinceLastInput());
+    const AppUsageMonitor& appUsage = monitors_.appUsage;
     ++publishCounter_;
 
     const QDateTime now = clock_.now();
@@ -168,7 +138,7 @@ void SamplingCoordinator::fastTick() {
     }
     if (publishCounter_ == 1 || publishCounter_ % 5 == 0) {
         publishRhythm();
-        state_.setActivity(monitors_.activity.summary);
+        state_.setActivity(book_.summary());
         publishRankedApps();
     }
 }
@@ -310,8 +280,8 @@ void SamplingCoordinator::sampleDeviceBatteries() {
     });
 }
 
-// No web integration is connected in this build yet, so every group publishes
-// its empty list; that is also what removing a group's last connection does.
+// Every group of connected services publishes its list; a group without a
+// ready connection publishes an empty one, which hides its widgets.
 void SamplingCoordinator::fetchIntegrations() {
     state_.setStripeStats({});
     state_.setGithubStats({});

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "app/AppState.h"
+#include "app/DayBook.h"
+#include "model/AppState.h"
 #include "monitors/ActivityMonitor.h"
 #include "monitors/AppUsageMonitor.h"
 #include "monitors/InputMonitor.h"
 #include "monitors/Sources.h"
-#include "platform/Clock.h"
+#include "seams/IdleSource.h"
+#include "seams/Clock.h"
 
 #include <QDate>
 #include <QObject>
@@ -78,8 +80,6 @@ private:
     bool isIdle();
     bool isEnabled(WidgetKind kind) const;
     void followDayBoundary();
-    void restoreDay();
-    void saveDay();
     InputRhythm liveRhythm() const;
     void publishRhythm();
     void publishRankedApps();
@@ -106,7 +106,7 @@ private:
     PreferencesStore& preferences_;
     CoordinatorMonitors monitors_;
 
-    QDate day_;
+    DayBook book_;
     int publishCounter_ = 0;
     qint64 lastPublishedMinute_ = 0;
     // The usual typing speed only changes when earlier days change, that is

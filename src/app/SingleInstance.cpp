@@ -13,7 +13,7 @@ SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
 SingleInstance::Claim SingleInstance::claim() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        logLine(QStringLiteral("no session bus (%1); a second Tesk cannot be told apart")
+        logLine(appLog(), QStringLiteral("no session bus (%1); a second Tesk cannot be told apart")
                     .arg(bus.lastError().message()));
         return Claim::noBus;
     }
@@ -29,7 +29,7 @@ SingleInstance::Claim SingleInstance::claim() {
                                                              QStringLiteral("Reopen"));
     const QDBusMessage answer = bus.call(call, QDBus::Block, 5000);
     if (answer.type() == QDBusMessage::ErrorMessage) {
-        logLine(QStringLiteral("Tesk is already running but did not answer: %1")
+        logLine(appLog(), QStringLiteral("Tesk is already running but did not answer: %1")
                     .arg(answer.errorMessage()));
     }
     return Claim::alreadyRunning;

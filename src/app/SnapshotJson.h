@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppState.h"
+#include "model/AppState.h"
 
 #include <QJsonObject>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/records/MonitorRecords.h"
+#include "model/MonitorRecords.h"
 #include "context/CalendarSources.h"
-#include "platform/Clock.h"
+#include "seams/Clock.h"
 #include "platform/DefaultsStore.h"
 
 namespace tesk {

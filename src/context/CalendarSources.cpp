@@ -71,7 +71,7 @@ std::vector<CalendarSource> CalendarSources::configured() const {
         return {};
     if (!stored->isArray()) {
         if (!reportedEntries_.contains(QString()))
-            logLine(QStringLiteral("%1 is not a list; no calendar is read").arg(key));
+            logLine(contextLog(), QStringLiteral("%1 is not a list; no calendar is read").arg(key));
         reportedEntries_.insert(QString());
         return {};
     }
@@ -86,7 +86,7 @@ std::vector<CalendarSource> CalendarSources::configured() const {
             const QString reportKey =
                 entry.isString() ? entry.toString() : QStringLiteral("#%1").arg(i);
             if (!reportedEntries_.contains(reportKey))
-                logLine(QStringLiteral("calendar source entry %1 is not an absolute path or an "
+                logLine(contextLog(), QStringLiteral("calendar source entry %1 is not an absolute path or an "
                                        "http(s) or webcal address; skipped")
                             .arg(i + 1));
             reportedEntries_.insert(reportKey);
@@ -209,7 +209,7 @@ void CalendarSources::failed(State& state, const QString& problem) {
     if (state.failing)
         return;
     state.failing = true;
-    logLine(QStringLiteral("calendar source %1 cannot be read: %2")
+    logLine(contextLog(), QStringLiteral("calendar source %1 cannot be read: %2")
                 .arg(describeCalendarSource(state.source), problem));
 }
 

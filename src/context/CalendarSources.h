@@ -1,7 +1,7 @@
 #pragma once
 
 #include "context/ICalDocument.h"
-#include "platform/Clock.h"
+#include "seams/Clock.h"
 #include "platform/DefaultsStore.h"
 
 #include <QHash>

@@ -139,7 +139,7 @@ void GeoClueLocationProvider::giveUp(const QString& reason) {
         return;
     failed_ = true;
     running_ = false;
-    logLine(QStringLiteral("location: GeoClue gives no position (%1)").arg(reason));
+    logLine(contextLog(), QStringLiteral("location: GeoClue gives no position (%1)").arg(reason));
 }
 
 }  // namespace tesk

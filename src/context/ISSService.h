@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/records/ContextRecords.h"
+#include "model/ContextRecords.h"
 #include "context/Coordinate.h"
 #include "context/WebClient.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/records/ContextRecords.h"
+#include "model/ContextRecords.h"
 #include "context/WebClient.h"
-#include "platform/Clock.h"
+#include "seams/Clock.h"
 
 #include <QObject>
 #include <functional>

@@ -237,7 +237,7 @@ QString redacted(QString message, const QString& url, const HttpHeaders& headers
 
 HttpResponse send(const HttpRequest& request, const HttpOptions& options) {
     if (onMainThread()) {
-        logLine(QStringLiteral("a web request was refused on the main thread"));
+        logLine(contextLog(), QStringLiteral("a web request was refused on the main thread"));
         return HttpResponse::failure(httpErrors::onMainThread);
     }
     initCurlOnce();

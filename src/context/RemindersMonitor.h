@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/records/ContextRecords.h"
+#include "model/ContextRecords.h"
 #include "context/CalendarSources.h"
-#include "platform/Clock.h"
+#include "seams/Clock.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/records/MonitorRecords.h"
+#include "model/MonitorRecords.h"
 #include "context/Coordinate.h"
 
 #include <QDateTime>

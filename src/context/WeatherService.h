@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/records/MonitorRecords.h"
+#include "model/MonitorRecords.h"
 #include "context/Coordinate.h"
 #include "context/WebClient.h"
-#include "platform/Clock.h"
+#include "seams/Clock.h"
 
 #include <QObject>
 #include <functional>

@@ -35,7 +35,7 @@ void WebClient::start(std::function<void()> job) {
 }
 
 void WebClient::reportFailure(const char* what) {
-    logLine(QStringLiteral("a web task failed: %1").arg(QString::fromUtf8(what)));
+    logLine(contextLog(), QStringLiteral("a web task failed: %1").arg(QString::fromUtf8(what)));
 }
 
 }  // namespace tesk

@@ -58,4 +58,9 @@ void ActivityMonitor::startDay(const QDate& day) {
     day_ = day;
 }
 
+void ActivityMonitor::continueDay(const ActivitySummary& stored) {
+    summary = stored;
+    summary.isIdle = false;
+}
+
 }  // namespace tesk

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/records/MonitorRecords.h"
-#include "platform/Clock.h"
+#include "model/MonitorRecords.h"
+#include "seams/Clock.h"
 
 #include <QDate>
 #include <optional>
@@ -26,6 +26,8 @@ public:
     // day that ended).
     void startDay(const QDate& day);
     const QDate& day() const { return day_; }
+    // Continues the day from its stored summary, awake.
+    void continueDay(const ActivitySummary& stored);
 
     ActivitySummary summary;
 

@@ -8,7 +8,8 @@ AppUsageMonitor::AppUsageMonitor(FrontmostAppSource& source, const Clock& clock)
       lastSample_(clock.now()),
       day_(lastSample_.toLocalTime().date()) {}
 
-void AppUsageMonitor::restore(std::vector<AppUsage> stored) {
+void AppUsageMonitor::restore(std::vector<AppUsage> stored, int switches) {
+    appSwitches = switches;
     for (AppUsage& row : stored) {
         // Stored rows have no icon path; the record stays without one all day.
         row.iconPath.reset();

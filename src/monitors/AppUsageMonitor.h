@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/records/MonitorRecords.h"
-#include "monitors/Sources.h"
-#include "platform/Clock.h"
+#include "model/MonitorRecords.h"
+#include "seams/FrontmostAppSource.h"
+#include "seams/Clock.h"
 
 #include <QDate>
 #include <QHash>
@@ -16,8 +16,9 @@ class AppUsageMonitor {
 public:
     AppUsageMonitor(FrontmostAppSource& source, const Clock& clock);
 
-    // Continues the day from its stored records (the caller reads them).
-    void restore(std::vector<AppUsage> stored);
+    // Continues the day from its stored records and count of switches (the
+    // caller reads them).
+    void restore(std::vector<AppUsage> stored, int switches = 0);
 
     // Once a second; no time is counted while idle or across a gap of 10 s or more.
     void tick(bool idle);

@@ -65,7 +65,7 @@ std::optional<int> healthOf(const std::vector<PowerSupply>& batteries) {
 BatteryMonitor::BatteryMonitor(PowerService* power, const QString& sysRoot)
     : power_(power),
       sysRoot_(sysRoot),
-      suppliesFailure_(QStringLiteral("Cannot list power supplies in ") + sysRoot +
+      suppliesFailure_(monitorsLog(), QStringLiteral("Cannot list power supplies in ") + sysRoot +
                        QStringLiteral("/class/power_supply")) {}
 
 BatteryInfo BatteryMonitor::sample() {

@@ -3,7 +3,7 @@
 #include "monitors/PowerSupplies.h"
 #include "monitors/Sources.h"
 #include "platform/FailureLog.h"
-#include "platform/PowerService.h"
+#include "seams/PowerService.h"
 
 #include <QString>
 #include <vector>

@@ -124,7 +124,7 @@ DesktopSummary DesktopMonitor::sample() {
         const int error = errno;
         if (!failing_) {
             failing_ = true;
-            logLine(QStringLiteral("desktop folder %1 not readable (%2)")
+            logLine(monitorsLog(), QStringLiteral("desktop folder %1 not readable (%2)")
                         .arg(folder_, QString::fromLocal8Bit(std::strerror(error))));
         }
         // A desktop folder that is gone has nothing on it to show.

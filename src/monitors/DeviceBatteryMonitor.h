@@ -1,7 +1,7 @@
 #pragma once
 
 #include "monitors/Sources.h"
-#include "platform/PowerService.h"
+#include "seams/PowerService.h"
 
 #include <QString>
 #include <mutex>

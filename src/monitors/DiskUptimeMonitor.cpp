@@ -24,7 +24,7 @@ std::int64_t bytes(std::uint64_t blocks, std::uint64_t blockSize) {
 DiskUptimeMonitor::DiskUptimeMonitor(const QString& volumePath, const BootClock& clock)
     : volumePath_(toPath(volumePath)),
       clock_(clock),
-      diskFailure_(QStringLiteral("Cannot read the capacity of ") + volumePath) {}
+      diskFailure_(monitorsLog(), QStringLiteral("Cannot read the capacity of ") + volumePath) {}
 
 DiskInfo DiskUptimeMonitor::sampleDisk() {
     struct statvfs volume {};

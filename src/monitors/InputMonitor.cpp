@@ -18,7 +18,7 @@ void InputMonitor::start() {
     // Retried every slow tick; said once, not every 45 s for the whole run.
     if (!tapStarted_ && !toldNoTap_) {
         toldNoTap_ = true;
-        logLine(QStringLiteral("event tap not created (Accessibility not granted yet)"));
+        logLine(monitorsLog(), QStringLiteral("event tap not created (Accessibility not granted yet)"));
     }
 }
 
@@ -58,6 +58,12 @@ void InputMonitor::startDay(const QDate& day) {
     mouseClicks = 0;
     mouseDistanceMeters = 0;
     day_ = day;
+}
+
+void InputMonitor::continueDay(const InputRhythm& stored) {
+    totalKeystrokes = stored.totalKeystrokes;
+    mouseClicks = stored.mouseClicks;
+    mouseDistanceMeters = stored.mouseDistanceMeters;
 }
 
 }  // namespace tesk

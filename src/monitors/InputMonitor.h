@@ -1,6 +1,8 @@
 #pragma once
 
-#include "platform/Clock.h"
+#include "model/MonitorRecords.h"
+#include "seams/Clock.h"
+#include "seams/InputTap.h"
 
 #include <QDate>
 #include <deque>
@@ -8,18 +10,8 @@
 
 namespace tesk {
 
-class InputMonitor;
-
-// Delivers raw input events to the monitor (XInput 2 on X11). `start` returns
-// false when no event source can be opened now; it is tried again later.
-class InputTap {
-public:
-    virtual ~InputTap() = default;
-    virtual bool start(InputMonitor& monitor) = 0;
-};
-
 // Counts keys, clicks and cursor travel without ever seeing what is typed.
-class InputMonitor {
+class InputMonitor final : public InputSink {
 public:
     static constexpr double metersPerPoint = 0.00028;
 
@@ -31,9 +23,9 @@ public:
     bool hasTap() const { return tapStarted_; }
 
     // Events, delivered by the tap on the main thread.
-    void keyPressed();
-    void buttonPressed(int button);  // 1 and 3 are clicks; the wheel (4 to 7) is not
-    void pointerMoved(double x, double y);
+    void keyPressed() override;
+    void buttonPressed(int button) override;  // 1 and 3 are clicks; the wheel (4 to 7) is not
+    void pointerMoved(double x, double y) override;
 
     // Key presses within the last `window` seconds, per minute; prunes older ones.
     double keystrokesPerMinute(double window);
@@ -41,6 +33,8 @@ public:
     // Restarts the day's counters (not the recent key times).
     void startDay(const QDate& day);
     const QDate& day() const { return day_; }
+    // Continues the day from its stored totals (keys, clicks, travel).
+    void continueDay(const InputRhythm& stored);
 
     qint64 totalKeystrokes = 0;
     qint64 mouseClicks = 0;

@@ -3,7 +3,7 @@
 #include "monitors/Sources.h"
 #include "platform/BootClock.h"
 #include "platform/FailureLog.h"
-#include "platform/WifiNameSource.h"
+#include "seams/WifiNameSource.h"
 
 #include <QString>
 #include <cstdint>
@@ -53,7 +53,7 @@ private:
     CounterMap prevCounters_;
     std::optional<double> prevTime_;
     FailureLog countersFailure_;
-    FailureLog clockFailure_{QStringLiteral("Cannot read the boot clock")};
+    FailureLog clockFailure_{monitorsLog(), QStringLiteral("Cannot read the boot clock")};
 };
 
 }  // namespace tesk

@@ -1,40 +1,13 @@
 #pragma once
 
-// The platform seams the monitors read through. The Linux implementations
-// live in platform/; tests hand in their own.
+// What the coordinator samples the machine's vitals and the desktop folder
+// through. The monitors of this folder implement them; tests hand in their own.
 
-#include "app/records/MonitorRecords.h"
+#include "model/MonitorRecords.h"
 
-#include <QString>
-#include <functional>
-#include <optional>
 #include <vector>
 
 namespace tesk {
-
-class IdleSource {
-public:
-    virtual ~IdleSource() = default;
-    // Seconds since the last input event of any kind.
-    virtual double secondsSinceLastInput() = 0;
-};
-
-struct FrontmostApp {
-    QString bundleID;  // desktop-file id, else WM_CLASS, else the process name
-    QString name;      // display name; may be empty
-    std::optional<QString> iconPath;
-};
-
-class FrontmostAppSource {
-public:
-    virtual ~FrontmostAppSource() = default;
-    // The application in front now; nullopt when none can be told.
-    virtual std::optional<FrontmostApp> frontmost() = 0;
-    // Called on the main thread with the identifier of each application that
-    // becomes active, where the platform tells activations apart.
-    using ActivationCallback = std::function<void(const QString& bundleID)>;
-    virtual void setActivationCallback(ActivationCallback) {}
-};
 
 // Vitals the medium and slow ticks read. Each keeps its last record and gives
 // it back when a sample fails.

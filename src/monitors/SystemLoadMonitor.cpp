@@ -68,9 +68,9 @@ std::optional<MemoryFigures> readMemory(const std::string& path) {
 SystemLoadMonitor::SystemLoadMonitor(const QString& procRoot)
     : statPath_(toPath(procRoot + QStringLiteral("/stat"))),
       meminfoPath_(toPath(procRoot + QStringLiteral("/meminfo"))),
-      cpuFailure_(QStringLiteral("Cannot read processor times from ") + procRoot +
+      cpuFailure_(monitorsLog(), QStringLiteral("Cannot read processor times from ") + procRoot +
                   QStringLiteral("/stat")),
-      memoryFailure_(QStringLiteral("Cannot read memory figures from ") + procRoot +
+      memoryFailure_(monitorsLog(), QStringLiteral("Cannot read memory figures from ") + procRoot +
                      QStringLiteral("/meminfo")) {
     if (const auto memory = readMemory(meminfoPath_))
         load_.memoryTotalBytes = memory->totalBytes;

@@ -1,8 +1,8 @@
 #include "pet/PetView.h"
 
-#include "app/AppState.h"
+#include "model/AppState.h"
 #include "pet/PetLayout.h"
-#include "pet/ScreenRest.h"
+#include "seams/ScreenRest.h"
 #include "platform/X11Desktop.h"
 #include "settings/PreferencesStore.h"
 #include "wallpaper/DesktopWindow.h"

@@ -1,12 +1,11 @@
 #include "pet/PetWindows.h"
 
-#include "platform/NotificationBus.h"
+#include "platform/Log.h"
 #include "platform/X11Desktop.h"
 #include "settings/PreferencesStore.h"
 #include "wallpaper/DesktopWindow.h"
 #include "wallpaper/DesktopWindows.h"
 #include "wallpaper/DisplayIdentity.h"
-#include "wallpaper/ScreenChanges.h"
 #include "wallpaper/SpacesManager.h"
 
 #include <QPointer>
@@ -91,6 +90,7 @@ void PetWindows::rebuild() {
         }
         builtScreenIds_ = ids;
     }
+    logDetail(petLog(), QStringLiteral("pet views on %1 display(s)").arg(views_.size()));
     restack();
     repin();
 }
@@ -156,23 +156,6 @@ DesktopWindow* PetWindows::groundFor(const QScreen& screen) const {
             return window.get();
     }
     return nullptr;
-}
-
-void followDisplaysAndChoices(const ScreenChanges& screens, const NotificationBus& bus,
-                              DesktopWindows& wallpaper, PetWindows& pets) {
-    QObject::connect(&screens, &ScreenChanges::changed, &wallpaper, &DesktopWindows::rebuild);
-    QObject::connect(&wallpaper, &DesktopWindows::rebuilt, &pets, &PetWindows::rebuild);
-    QObject::connect(&bus, &NotificationBus::posted, &pets,
-                     [&wallpaper, &pets](const QString& name) {
-                         if (name == notifications::displaySelectionChanged)
-                             wallpaper.rebuild();
-                         else if (name == notifications::desktopSelectionChanged)
-                             wallpaper.repin();
-                         else if (name == notifications::petDisplaySelectionChanged)
-                             pets.rebuild();
-                         else if (name == notifications::petDesktopSelectionChanged)
-                             pets.repin();
-                     });
 }
 
 }  // namespace tesk

@@ -11,15 +11,17 @@ namespace tesk {
 // quiet until a read succeeds again. Safe to use from several threads.
 class FailureLog {
 public:
-    explicit FailureLog(QString subject) : subject_(std::move(subject)) {}
+    FailureLog(const QLoggingCategory& category, QString subject)
+        : category_(category), subject_(std::move(subject)) {}
 
     void failed(const QString& reason) {
         if (!reported_.exchange(true))
-            logLine(subject_ + QStringLiteral(": ") + reason);
+            logLine(category_, subject_ + QStringLiteral(": ") + reason);
     }
     void succeeded() { reported_.store(false); }
 
 private:
+    const QLoggingCategory& category_;
     const QString subject_;
     std::atomic<bool> reported_{false};
 };

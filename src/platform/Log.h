@@ -1,11 +1,28 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QString>
 
 namespace tesk {
 
-// Diagnostic lines go to stderr, each starting with "[Vimo] ".
-void logLine(const QString& message);
+// Each subsystem logs in a category of its own. Warnings are shown unless
+// turned off; the debug detail of a category is off unless QT_LOGGING_RULES
+// turns it on, e.g. QT_LOGGING_RULES="tesk.context.debug=true".
+Q_DECLARE_LOGGING_CATEGORY(platformLog)   // tesk.platform
+Q_DECLARE_LOGGING_CATEGORY(storageLog)    // tesk.storage
+Q_DECLARE_LOGGING_CATEGORY(monitorsLog)   // tesk.monitors
+Q_DECLARE_LOGGING_CATEGORY(contextLog)    // tesk.context
+Q_DECLARE_LOGGING_CATEGORY(settingsLog)   // tesk.settings
+Q_DECLARE_LOGGING_CATEGORY(wallpaperLog)  // tesk.wallpaper
+Q_DECLARE_LOGGING_CATEGORY(petLog)        // tesk.pet
+Q_DECLARE_LOGGING_CATEGORY(appLog)        // tesk.app
+
+// A warning: a line on stderr starting with "[Vimo] ", when the category
+// shows warnings.
+void logLine(const QLoggingCategory& category, const QString& message);
+
+// Debug detail, when the category shows it: "[Vimo] (tesk.context) ...".
+void logDetail(const QLoggingCategory& category, const QString& message);
 
 // Tests capture the lines instead of printing them.
 using LogSink = void (*)(const QString& line);

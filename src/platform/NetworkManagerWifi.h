@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/FailureLog.h"
-#include "platform/WifiNameSource.h"
+#include "seams/WifiNameSource.h"
 
 #include <QDBusConnection>
 #include <QElapsedTimer>
@@ -52,7 +52,7 @@ private:
     std::optional<QString> ssid_;
     bool stale_ = true;
     QElapsedTimer sinceFailure_;
-    FailureLog failure_{QStringLiteral("NetworkManager Wi-Fi name unavailable")};
+    FailureLog failure_{platformLog(), QStringLiteral("NetworkManager Wi-Fi name unavailable")};
 };
 
 }  // namespace tesk

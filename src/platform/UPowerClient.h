@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/FailureLog.h"
-#include "platform/PowerService.h"
+#include "seams/PowerService.h"
 
 #include <QDBusConnection>
 
@@ -22,8 +22,8 @@ public:
 private:
     QDBusConnection bus_;
     const int timeoutMs_;
-    FailureLog displayFailure_{QStringLiteral("UPower battery status unavailable")};
-    FailureLog devicesFailure_{QStringLiteral("UPower device list unavailable")};
+    FailureLog displayFailure_{platformLog(), QStringLiteral("UPower battery status unavailable")};
+    FailureLog devicesFailure_{platformLog(), QStringLiteral("UPower device list unavailable")};
 };
 
 }  // namespace tesk

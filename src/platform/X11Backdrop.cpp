@@ -104,7 +104,7 @@ X11Backdrop::X11Backdrop(X11Connection& connection, QObject* parent)
                                        XFixesSelectionClientCloseNotifyMask);
     } else {
         fixesEventBase_ = -1;
-        logLine(
+        logLine(platformLog(), 
             QStringLiteral("no XFIXES extension: a compositor started or stopped later is "
                            "noticed only at the next display change"));
     }

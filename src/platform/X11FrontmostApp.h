@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitors/Sources.h"
+#include "seams/FrontmostAppSource.h"
 #include "platform/DesktopEntryIndex.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitors/Sources.h"
+#include "seams/IdleSource.h"
 
 struct _XDisplay;
 

@@ -45,7 +45,7 @@ void X11InputTap::setPixelRatio(double ratio) {
         pixelRatio_ = ratio;
 }
 
-bool X11InputTap::start(InputMonitor& monitor) {
+bool X11InputTap::start(InputSink& sink) {
     if (!connection_ || xcb_connection_has_error(connection_)) {
         disconnect();
         if (!connectToDisplay()) {
@@ -63,7 +63,7 @@ bool X11InputTap::start(InputMonitor& monitor) {
             readEvents();
         });
     }
-    monitor_ = &monitor;
+    sink_ = &sink;
     return true;
 }
 
@@ -139,24 +139,24 @@ void X11InputTap::readEvents() {
         notifier_->setEnabled(false);
         if (!toldLost_) {
             toldLost_ = true;
-            logLine(QStringLiteral("input events stopped (X11 connection lost)"));
+            logLine(platformLog(), QStringLiteral("input events stopped (X11 connection lost)"));
         }
     }
 }
 
 void X11InputTap::handle(const std::uint8_t* bytes) {
     const auto& event = *reinterpret_cast<const xcb_generic_event_t*>(bytes);
-    if ((event.response_type & 0x7f) != XCB_GE_GENERIC || monitor_ == nullptr)
+    if ((event.response_type & 0x7f) != XCB_GE_GENERIC || sink_ == nullptr)
         return;
     const auto& generic = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
     if (generic.extension != inputOpcode_)
         return;
     switch (generic.event_type) {
         case XCB_INPUT_RAW_KEY_PRESS:
-            monitor_->keyPressed();
+            sink_->keyPressed();
             break;
         case XCB_INPUT_RAW_BUTTON_PRESS:
-            monitor_->buttonPressed(
+            sink_->buttonPressed(
                 int(reinterpret_cast<const xcb_input_raw_button_press_event_t&>(event).detail));
             break;
         case XCB_INPUT_RAW_MOTION:
@@ -185,8 +185,8 @@ bool X11InputTap::readPointerReply() {
     XcbPtr<xcb_query_pointer_reply_t> reply(static_cast<xcb_query_pointer_reply_t*>(answer));
     XcbPtr<xcb_generic_error_t> error(rawError);
     // On another screen of the display the position is not on our root.
-    if (reply && reply->same_screen && monitor_)
-        monitor_->pointerMoved(reply->root_x / pixelRatio_, reply->root_y / pixelRatio_);
+    if (reply && reply->same_screen && sink_)
+        sink_->pointerMoved(reply->root_x / pixelRatio_, reply->root_y / pixelRatio_);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitors/InputMonitor.h"
+#include "seams/InputTap.h"
 
 #include <QString>
 #include <QTimer>
@@ -30,7 +30,7 @@ public:
     X11InputTap& operator=(const X11InputTap&) = delete;
 
     // False without an X display or without XInput 2.2; a later call tries again.
-    bool start(InputMonitor& monitor) override;
+    bool start(InputSink& sink) override;
 
     // Device pixels per logical point of the screens (1 unless scaled).
     void setPixelRatio(double ratio);
@@ -57,7 +57,7 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
     static constexpr int kPaceMs = 16;
     QTimer pace_;
-    InputMonitor* monitor_ = nullptr;
+    InputSink* sink_ = nullptr;
     bool pointerQueryInFlight_ = false;
     unsigned int pointerQuerySequence_ = 0;
     bool motionSinceQuery_ = false;

@@ -40,7 +40,7 @@ X11Stacking::X11Stacking(X11Connection& connection, QObject* parent)
                       XShapeQueryVersion(connection_.display(), &major, &minor) &&
                       (major > 1 || (major == 1 && minor >= 1));
     if (!hasInputShapes_) {
-        logLine(
+        logLine(platformLog(), 
             QStringLiteral("the X server cannot shape input; clicks on the wallpaper do not "
                            "reach the desktop"));
     }
@@ -250,7 +250,7 @@ bool X11Stacking::mayRestack() {
     fighting_ = true;
     if (!toldFight_) {
         toldFight_ = true;
-        logLine(
+        logLine(platformLog(), 
             QStringLiteral("another program keeps taking the bottom of the window stack; "
                            "the wallpaper is put back once a second"));
     }

@@ -68,14 +68,14 @@ std::optional<WidgetSizeOption> decodeSize(const QJsonValue& value) {
 void logUnreadableValue(const DefaultsStore& defaults, const QString& key, const char* expected) {
     if (!defaults.contains(key))
         return;
-    logLine(QStringLiteral("preference %1 is not a JSON %2; it reads as empty")
+    logLine(settingsLog(), QStringLiteral("preference %1 is not a JSON %2; it reads as empty")
                 .arg(key, QLatin1String(expected)));
 }
 
 void logSkippedEntries(const QString& key, qsizetype count) {
     if (count == 0)
         return;
-    logLine(QStringLiteral("preference %1: skipped %2 unreadable %3, kept as stored")
+    logLine(settingsLog(), QStringLiteral("preference %1: skipped %2 unreadable %3, kept as stored")
                 .arg(key)
                 .arg(count)
                 .arg(count == 1 ? QStringLiteral("entry") : QStringLiteral("entries")));

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/DefaultsStore.h"
-#include "platform/NotificationBus.h"
+#include "model/NotificationBus.h"
 #include "settings/CountdownEvent.h"
 #include "settings/PreferenceTypes.h"
-#include "wallpaper/WidgetKind.h"
+#include "model/WidgetKind.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -70,7 +70,7 @@ std::unique_ptr<Database> Database::open(const QString& path) {
     if (sqlite3_open_v2(file.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr) != SQLITE_OK) {
         sqlite3_close(handle);
-        logLine(failure);
+        logLine(storageLog(), failure);
         return nullptr;
     }
     // Another process holding a brief write lock (a second copy of the file's
@@ -81,12 +81,12 @@ std::unique_ptr<Database> Database::open(const QString& path) {
     QString error;
     if (runSql(handle, QStringLiteral("PRAGMA journal_mode=WAL;"), &error) == SQLITE_NOTADB) {
         sqlite3_close(handle);
-        logLine(failure);
+        logLine(storageLog(), failure);
         return nullptr;
     }
     std::unique_ptr<Database> db(new Database(handle));
     if (!error.isEmpty())
-        logLine(QStringLiteral("sql error: ") + error);
+        logLine(storageLog(), QStringLiteral("sql error: ") + error);
     db->exec(QStringLiteral("PRAGMA synchronous=NORMAL;"));
     return db;
 }
@@ -100,7 +100,7 @@ bool Database::exec(const QString& sql) {
     QString error;
     const int rc = runSql(handle_, sql, &error);
     if (!error.isEmpty())
-        logLine(QStringLiteral("sql error: ") + error);
+        logLine(storageLog(), QStringLiteral("sql error: ") + error);
     return rc == SQLITE_OK;
 }
 
@@ -108,14 +108,14 @@ bool Database::write(const QString& sql, const SqlArgs& args) {
     std::lock_guard guard(lock_);
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(handle_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-        logLine(QStringLiteral("prepare failed: ") + lastError(handle_));
+        logLine(storageLog(), QStringLiteral("prepare failed: ") + lastError(handle_));
         sqlite3_finalize(stmt);
         return false;
     }
     bindAll(stmt, args);
     const bool done = sqlite3_step(stmt) == SQLITE_DONE;
     if (!done)
-        logLine(QStringLiteral("step failed: ") + lastError(handle_));
+        logLine(storageLog(), QStringLiteral("step failed: ") + lastError(handle_));
     sqlite3_finalize(stmt);
     return done;
 }

@@ -1,7 +1,7 @@
 #include "wallpaper/DesktopWindow.h"
 
 #include "platform/X11Desktop.h"
-#include "wallpaper/NativeX11.h"
+#include "platform/NativeX11.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,6 +1,7 @@
 #include "wallpaper/DesktopWindows.h"
 
-#include "app/AppState.h"
+#include "model/AppState.h"
+#include "platform/Log.h"
 #include "platform/X11Desktop.h"
 #include "settings/PreferencesStore.h"
 #include "wallpaper/DisplayIdentity.h"
@@ -76,6 +77,10 @@ void DesktopWindows::rebuild() {
         createWindows(chosen, translucent);
         builtScreenIds_ = ids;
     }
+    logDetail(wallpaperLog(), QStringLiteral("windows on %1 display(s): %2%3")
+                                  .arg(windows_.size())
+                                  .arg(ids.join(QStringLiteral(", ")),
+                                       translucent ? QStringLiteral(", translucent") : QString()));
     stackWindows();
     updateInsets();
     repin();

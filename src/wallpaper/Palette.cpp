@@ -1,6 +1,6 @@
 #include "wallpaper/Palette.h"
 
-#include "app/AppState.h"
+#include "model/AppState.h"
 #include "settings/PreferencesStore.h"
 #include "wallpaper/Color.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/records/MonitorRecords.h"
+#include "model/MonitorRecords.h"
 
 #include <QColor>
 #include <QPointF>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Workspaces.h"
+#include "seams/Workspaces.h"
 
 #include <QObject>
 #include <QPointer>

@@ -5,7 +5,7 @@
 // that change how numbers read are passed in, so a changed preference shows at
 // the next redraw. Uses QtCore only.
 
-#include "app/records/MonitorRecords.h"
+#include "model/MonitorRecords.h"
 #include "settings/PreferenceTypes.h"
 
 #include <QDateTime>

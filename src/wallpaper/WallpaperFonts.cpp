@@ -65,7 +65,7 @@ void loadWallpaperFonts() {
         };
         for (const QString& file : files) {
             if (QFontDatabase::addApplicationFont(file) < 0)
-                logLine(QStringLiteral("Could not load the font %1").arg(file));
+                logLine(wallpaperLog(), QStringLiteral("Could not load the font %1").arg(file));
         }
     });
 }

@@ -1,6 +1,6 @@
 #include "wallpaper/WallpaperScene.h"
 
-#include "app/AppState.h"
+#include "model/AppState.h"
 #include "settings/PreferencesStore.h"
 #include "wallpaper/LayoutEngines.h"
 

@@ -6,7 +6,7 @@
 // every change and tells which parts of the window look different, so the
 // window repaints only those.
 
-#include "app/AppState.h"
+#include "model/AppState.h"
 #include "wallpaper/AmbientBackground.h"
 #include "wallpaper/Icons.h"
 #include "wallpaper/Palette.h"

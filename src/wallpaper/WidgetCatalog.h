@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wallpaper/WidgetKind.h"
+#include "model/WidgetKind.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,8 +12,8 @@ namespace tesk {
 class AppState;
 class PreferencesStore;
 
-// What the catalog needs to know about the user's integrations. The
-// integrations store fills it; until then callers build it themselves.
+// What the catalog needs to know about the user's integrations, filled in by
+// its callers.
 struct IntegrationFacts {
     // The daily quote's switch (on unless the user turned it off).
     bool quoteEnabled = true;

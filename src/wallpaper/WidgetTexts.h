@@ -4,8 +4,8 @@
 // single statistic: the clock, the sun, air quality, the space station,
 // reminders, the network, time passing and the desktop and machine chips.
 
-#include "app/records/ContextRecords.h"
-#include "app/records/MonitorRecords.h"
+#include "model/ContextRecords.h"
+#include "model/MonitorRecords.h"
 #include "wallpaper/Blocks.h"
 #include "wallpaper/StatFraming.h"
 

@@ -1,6 +1,6 @@
 #include "wallpaper/WidgetViews.h"
 
-#include "app/AppState.h"
+#include "model/AppState.h"
 #include "settings/CountdownRules.h"
 #include "settings/PreferencesStore.h"
 #include "wallpaper/CountdownText.h"

@@ -6,7 +6,7 @@
 
 #include "wallpaper/Blocks.h"
 #include "wallpaper/StatFraming.h"
-#include "wallpaper/WidgetKind.h"
+#include "model/WidgetKind.h"
 
 #include <functional>
 

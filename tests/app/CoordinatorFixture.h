@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/AppState.h"
+#include "model/AppState.h"
 #include "app/ContextServices.h"
 #include "app/SamplingCoordinator.h"
 #include "platform/DefaultsStore.h"
-#include "platform/NotificationBus.h"
+#include "model/NotificationBus.h"
 #include "settings/PreferencesStore.h"
 #include "storage/DayKey.h"
 #include "storage/UsageStore.h"

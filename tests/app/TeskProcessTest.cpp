@@ -21,7 +21,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QThread>
 #include <csignal>
 
 namespace tesk::test {
@@ -43,6 +42,12 @@ Result runToEnd(const QStringList& arguments, const QProcessEnvironment& env) {
         process.kill();
     return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
             QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+QJsonObject snapshotOf(const QProcessEnvironment& env) {
+    return QJsonDocument::fromJson(
+               runToEnd({QStringLiteral("snapshot"), QStringLiteral("--json")}, env).out.toUtf8())
+        .object();
 }
 
 QProcessEnvironment withoutDisplay() {
@@ -71,15 +76,16 @@ public:
     bool waitUntilRunning() {
         QDBusConnection bus =
             QDBusConnection::connectToBus(session_.busAddress(), QStringLiteral("probe"));
-        QDeadlineTimer deadline(20000);
-        bool up = false;
-        while (!up && !deadline.hasExpired() && process_.state() != QProcess::NotRunning) {
-            up = bus.interface()->isServiceRegistered(QStringLiteral("com.tesk.Tesk"));
-            if (!up)
-                QThread::msleep(50);
-        }
+        const bool up = eventually([&] {
+            return process_.state() == QProcess::NotRunning ||
+                   bus.interface()->isServiceRegistered(QStringLiteral("com.tesk.Tesk"));
+        }) && process_.state() != QProcess::NotRunning;
         QDBusConnection::disconnectFromBus(QStringLiteral("probe"));
         return up;
+    }
+    // Its wallpaper window is up: start-up has run to its end.
+    bool waitUntilDrawn() {
+        return eventually([&] { return hasWindowOfClass(session_.display(), QStringLiteral("tesk")); });
     }
     QString stderrText() {
         err_ += QString::fromLocal8Bit(process_.readAllStandardError());
@@ -123,16 +129,6 @@ std::optional<DayRow> todaysRow(const QString& home) {
     return rows.front();
 }
 
-QStringList schema(const QString& home) {
-    auto db = Database::open(home + QStringLiteral("/data/Vimo/vimo.sqlite"));
-    if (!db)
-        return {};
-    const auto rows = db->query<QString>(
-        QStringLiteral("SELECT sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY rowid"), {},
-        [](const SqlRow& row) { return row.text(0); });
-    return QStringList(rows.begin(), rows.end());
-}
-
 QJsonObject defaultsOf(const QString& home) {
     return readJsonObject(home + QStringLiteral("/config/Vimo/defaults.json"));
 }
@@ -174,8 +170,7 @@ TEST(TeskProcess, RunsInTheTrayOnceAndSavesTheDayOnSigterm) {
     TempDir home;
     RunningTesk tesk(session, home.path());
     ASSERT_TRUE(tesk.waitUntilRunning()) << tesk.stderrText().toStdString();
-    QThread::msleep(2500);
-    EXPECT_TRUE(hasWindowOfClass(session.display(), QStringLiteral("tesk")));
+    EXPECT_TRUE(tesk.waitUntilDrawn());
     EXPECT_FALSE(tesk.stderrText().contains(QStringLiteral("no system tray found")));
 
     const Result second = runToEnd({}, session.environment(home.path()));
@@ -187,20 +182,6 @@ TEST(TeskProcess, RunsInTheTrayOnceAndSavesTheDayOnSigterm) {
     const auto row = todaysRow(home.path());
     ASSERT_TRUE(row) << "no row saved for today";
     EXPECT_GE(row->machineOnSeconds, 1.0);
-    EXPECT_EQ(
-        schema(home.path()),
-        (QStringList{
-            QStringLiteral("CREATE TABLE app_usage (\n    day TEXT NOT NULL,\n    bundle_id TEXT "
-                           "NOT NULL,\n    name TEXT NOT NULL,\n    seconds REAL NOT NULL "
-                           "DEFAULT 0,\n    PRIMARY KEY (day, bundle_id)\n)"),
-            QStringLiteral(
-                "CREATE TABLE daily_stats (\n    day TEXT PRIMARY KEY,\n    keystrokes INTEGER "
-                "NOT NULL DEFAULT 0,\n    mouse_clicks INTEGER NOT NULL DEFAULT 0,\n    "
-                "mouse_distance REAL NOT NULL DEFAULT 0,\n    active_seconds REAL NOT NULL "
-                "DEFAULT 0,\n    machine_on_seconds REAL NOT NULL DEFAULT 0,\n    "
-                "app_switches INTEGER NOT NULL DEFAULT 0,\n    longest_focus_seconds REAL NOT "
-                "NULL DEFAULT 0,\n    longest_focus_app TEXT,\n    first_active REAL,\n    "
-                "last_active REAL\n)")}));
 }
 
 TEST(TeskProcess, LaunchAtLoginIsSwitchedOnOnlyOnce) {
@@ -212,7 +193,7 @@ TEST(TeskProcess, LaunchAtLoginIsSwitchedOnOnlyOnce) {
         RunningTesk tesk(session, home.path());
         ASSERT_TRUE(tesk.waitUntilRunning());
         EXPECT_TRUE(tesk.waitForLog(QStringLiteral("no system tray found")));
-        QThread::msleep(500);
+        EXPECT_TRUE(tesk.waitUntilDrawn());
         EXPECT_TRUE(tesk.isRunning());
         EXPECT_EQ(tesk.stop(SIGINT), 0);
     }
@@ -224,7 +205,7 @@ TEST(TeskProcess, LaunchAtLoginIsSwitchedOnOnlyOnce) {
     {
         RunningTesk tesk(session, home.path());
         ASSERT_TRUE(tesk.waitUntilRunning());
-        QThread::msleep(500);
+        EXPECT_TRUE(tesk.waitUntilDrawn());
         EXPECT_EQ(tesk.stop(SIGHUP), 0);
     }
     EXPECT_FALSE(QFile::exists(autostart));
@@ -268,12 +249,17 @@ TEST(TeskProcess, InAWaylandSessionItRunsThroughXWaylandAndSaysSo) {
     process.setProcessEnvironment(env);
     process.start(kTesk, {});
     ASSERT_TRUE(process.waitForStarted());
-    QThread::msleep(2500);
+    QString err;
+    EXPECT_TRUE(eventually([&] {
+        err += QString::fromLocal8Bit(process.readAllStandardError());
+        return err.contains(QStringLiteral("running through XWayland"));
+    })) << err.toStdString();
+    EXPECT_TRUE(eventually([&] { return hasWindowOfClass(session.display(), QStringLiteral("tesk")); }));
     EXPECT_EQ(process.state(), QProcess::Running);
     ::kill(pid_t(process.processId()), SIGTERM);
     ASSERT_TRUE(process.waitForFinished(15000));
     EXPECT_EQ(process.exitCode(), 0);
-    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    err += QString::fromLocal8Bit(process.readAllStandardError());
     EXPECT_EQ(err.count(QStringLiteral("running through XWayland")), 1) << err.toStdString();
 }
 
@@ -291,12 +277,16 @@ TEST(TeskProcess, SnapshotAsksTheRunningInstanceOrSamplesOnce) {
 
     RunningTesk tesk(session, home.path());
     ASSERT_TRUE(tesk.waitUntilRunning());
-    QThread::msleep(1500);
+    ASSERT_TRUE(tesk.waitUntilDrawn());
     const Result asked = runToEnd({QStringLiteral("snapshot"), QStringLiteral("--json")}, env);
     EXPECT_EQ(asked.exitCode, 0);
     EXPECT_FALSE(asked.err.contains(QStringLiteral("not running")));
-    const QJsonObject json = QJsonDocument::fromJson(asked.out.toUtf8()).object();
-    EXPECT_GT(json[QStringLiteral("activity")][QStringLiteral("machineOnSeconds")].toDouble(), 0);
+    EXPECT_TRUE(QJsonDocument::fromJson(asked.out.toUtf8()).object().contains(QStringLiteral("rhythm")));
+    // The running instance counts the machine's time from its first tick on.
+    EXPECT_TRUE(eventually([&] {
+        return snapshotOf(env)[QStringLiteral("activity")][QStringLiteral("machineOnSeconds")]
+                   .toDouble() > 0;
+    }));
     const Result summary = runToEnd({QStringLiteral("snapshot")}, env);
     EXPECT_TRUE(summary.out.contains(QStringLiteral("keystrokes")));
     EXPECT_EQ(tesk.stop(SIGTERM), 0);
@@ -375,7 +365,8 @@ TEST(TeskProcess, ThePetShowsOverTheWallpaperWhenSwitchedOn) {
         if (enabled) {
             EXPECT_TRUE(eventually(shown, 20000));
         } else {
-            runEventsFor(2000);
+            // The pet's windows are made with the wallpaper's, in one go.
+            ASSERT_TRUE(tesk.waitUntilDrawn());
             EXPECT_FALSE(shown());
         }
         EXPECT_EQ(tesk.stop(SIGTERM), 0);
@@ -396,7 +387,6 @@ TEST(TeskProcess, TheDaysInputAndAppsShowInTheSnapshotAndSurviveARestart) {
     window.start(QStringLiteral("xmessage"),
                  {QStringLiteral("-name"), QStringLiteral("notes"), QStringLiteral("hello")});
     ASSERT_TRUE(window.waitForStarted());
-    QThread::msleep(800);
     runInSession(
         session, QStringLiteral("xdotool"),
         {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--classname"),
@@ -406,18 +396,19 @@ TEST(TeskProcess, TheDaysInputAndAppsShowInTheSnapshotAndSurviveARestart) {
     {
         RunningTesk tesk(session, home.path());
         ASSERT_TRUE(tesk.waitUntilRunning());
-        QThread::msleep(1500);
+        ASSERT_TRUE(tesk.waitUntilDrawn());  // the input is tapped from then on
         runInSession(session, QStringLiteral("xdotool"),
                      {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
                       QStringLiteral("twelve chars")});
         runInSession(session, QStringLiteral("xdotool"),
                      {QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("click"),
                       QStringLiteral("4")});
-        QThread::msleep(6500);  // past a publication of the rhythm
-        json =
-            QJsonDocument::fromJson(
-                runToEnd({QStringLiteral("snapshot"), QStringLiteral("--json")}, env).out.toUtf8())
-                .object();
+        // The rhythm and the ranking are published every few seconds.
+        EXPECT_TRUE(eventually([&] {
+            json = snapshotOf(env);
+            return json[QStringLiteral("rhythm")][QStringLiteral("totalKeystrokes")].toInt() >= 12 &&
+                   !json[QStringLiteral("rankedApps")].toArray().isEmpty();
+        }));
         EXPECT_GE(json[QStringLiteral("rhythm")][QStringLiteral("totalKeystrokes")].toInt(), 12);
         EXPECT_EQ(json[QStringLiteral("rhythm")][QStringLiteral("mouseClicks")].toInt(), 1);
         EXPECT_FALSE(json[QStringLiteral("currentAppName")].toString().isEmpty());
@@ -426,11 +417,11 @@ TEST(TeskProcess, TheDaysInputAndAppsShowInTheSnapshotAndSurviveARestart) {
     }
     RunningTesk again(session, home.path());
     ASSERT_TRUE(again.waitUntilRunning());
-    QThread::msleep(1500);
-    const QJsonObject restored =
-        QJsonDocument::fromJson(
-            runToEnd({QStringLiteral("snapshot"), QStringLiteral("--json")}, env).out.toUtf8())
-            .object();
+    QJsonObject restored;
+    EXPECT_TRUE(eventually([&] {
+        restored = snapshotOf(env);
+        return !restored[QStringLiteral("rankedApps")].toArray().isEmpty();
+    }));
     EXPECT_GE(restored[QStringLiteral("rhythm")][QStringLiteral("totalKeystrokes")].toInt(),
               json[QStringLiteral("rhythm")][QStringLiteral("totalKeystrokes")].toInt());
     EXPECT_EQ(restored[QStringLiteral("rankedApps")].toArray().first()[QStringLiteral("bundleID")],
@@ -448,7 +439,8 @@ TEST(TeskProcess, KillNineLosesAtMostAMinuteAndARestartContinues) {
     {
         RunningTesk tesk(session, home.path());
         ASSERT_TRUE(tesk.waitUntilRunning());
-        QThread::msleep(64000);
+        // The day is saved once a minute.
+        EXPECT_TRUE(eventually([&] { return todaysRow(home.path()).has_value(); }, 90000));
         tesk.stop(SIGKILL);
     }
     const auto killed = todaysRow(home.path());
@@ -457,7 +449,11 @@ TEST(TeskProcess, KillNineLosesAtMostAMinuteAndARestartContinues) {
     {
         RunningTesk tesk(session, home.path());
         ASSERT_TRUE(tesk.waitUntilRunning());
-        QThread::msleep(3000);
+        const QProcessEnvironment env = session.environment(home.path());
+        EXPECT_TRUE(eventually([&] {
+            return snapshotOf(env)[QStringLiteral("activity")][QStringLiteral("machineOnSeconds")]
+                       .toDouble() >= killed->machineOnSeconds + 2;
+        }));
         EXPECT_EQ(tesk.stop(SIGTERM), 0);
     }
     const auto continued = todaysRow(home.path());

@@ -217,7 +217,7 @@ protected:
     std::optional<ISSInfo> fetch(ISSService& service, std::optional<Coordinate> user) {
         Answer<std::optional<ISSInfo>> answer;
         service.fetch(user, answer.callback());
-        EXPECT_TRUE(answer.wait(15000));
+        EXPECT_TRUE(answer.wait());
         EXPECT_TRUE(answer.onMain);
         return answer.value;
     }

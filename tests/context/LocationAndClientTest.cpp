@@ -39,7 +39,7 @@ protected:
         return manager;
     }
     bool waitForPlaceChanges(int count) {
-        return test::runUntil([&] { return placeChanges >= count; });
+        return test::eventually([&] { return placeChanges >= count; });
     }
 
     test::TempDir dir;
@@ -159,7 +159,7 @@ TEST_F(LocationManagerTest, AnUnknownPlaceIsReportedAndCoordinatesNeedNoLookup) 
     manager->start();
     test::LogCapture log;
     manager->setManualLocation(QStringLiteral("Atlantis"));
-    ASSERT_TRUE(test::runUntil([&] { return manager->manualProblem().has_value(); }));
+    ASSERT_TRUE(test::eventually([&] { return manager->manualProblem().has_value(); }));
     EXPECT_EQ(manager->manualProblem(), QStringLiteral("No place called “Atlantis” was found."));
     EXPECT_FALSE(manager->coordinate());
     EXPECT_FALSE(log.contains(QStringLiteral("Atlantis")));
@@ -185,7 +185,7 @@ TEST_F(LocationManagerTest, AFailedLookupIsRetriedWhenAFixIsRequested) {
     defaults.setString(locationKeys::manual, QStringLiteral("Dresden"));
     const auto manager = makeManager();
     manager->start();
-    ASSERT_TRUE(test::runUntil([&] { return manager->manualProblem().has_value(); }));
+    ASSERT_TRUE(test::eventually([&] { return manager->manualProblem().has_value(); }));
     EXPECT_EQ(manager->manualProblem(),
               QStringLiteral("The place could not be looked up: HTTP 503"));
 
@@ -207,7 +207,7 @@ TEST_F(WebClientTest, ResultsReachTheMainThreadOnlyWhileTheReceiverLives) {
             delivered += value;
             onMain = test::onMainThread();
         });
-    ASSERT_TRUE(test::runUntil([&] { return delivered > 0; }));
+    ASSERT_TRUE(test::eventually([&] { return delivered > 0; }));
     EXPECT_EQ(delivered, 7);
     EXPECT_TRUE(onMain);
 
@@ -221,7 +221,7 @@ TEST_F(WebClientTest, ResultsReachTheMainThreadOnlyWhileTheReceiverLives) {
         },
         [&](int value) { delivered += value; });
     receiver.reset();
-    ASSERT_TRUE(test::runUntil([&] { return workDone.load(); }));
+    ASSERT_TRUE(test::eventually([&] { return workDone.load(); }));
     QThread::msleep(20);
     QCoreApplication::processEvents();
     EXPECT_EQ(delivered, 7);
@@ -258,7 +258,7 @@ TEST_F(WebClientTest, EndingTheClientCancelsRunningTransfers) {
             delivered = true;
             error = e;
         });
-    ASSERT_TRUE(test::runUntil([&] { return arrived.load(); }));
+    ASSERT_TRUE(test::eventually([&] { return arrived.load(); }));
     web.reset();  // returns once the transfer has stopped, long before the server answers
     QCoreApplication::processEvents();
     EXPECT_FALSE(delivered);

@@ -3,7 +3,7 @@
 #include "context/LoopbackServer.h"
 #include "context/WebClient.h"
 #include "context/WebTestSupport.h"
-#include "platform/Clock.h"
+#include "seams/Clock.h"
 #include "storage/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Eventually.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
@@ -8,18 +10,6 @@
 #include <functional>
 
 namespace tesk::test {
-
-// Runs the main thread's event loop until `done` holds or 10 s have passed.
-inline bool runUntil(const std::function<bool()>& done, int longestMs = 10000) {
-    QDeadlineTimer deadline(longestMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 inline bool onMainThread() {
     return QThread::currentThread() == QCoreApplication::instance()->thread();
@@ -64,8 +54,8 @@ struct Answer {
             value = std::move(v);
         };
     }
-    bool wait(int longestMs = 10000) {
-        return runUntil([this] { return calls > 0; }, longestMs);
+    bool wait() {
+        return eventually([this] { return calls > 0; });
     }
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PowerService.h"
+#include "seams/PowerService.h"
 
 namespace tesk::test {
 

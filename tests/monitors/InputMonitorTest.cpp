@@ -11,7 +11,7 @@ const QDateTime morning(QDate(2024, 3, 12), QTime(9, 0));
 
 class FakeTap : public InputTap {
 public:
-    bool start(InputMonitor&) override { return ++attempts >= succeedOnAttempt; }
+    bool start(InputSink&) override { return ++attempts >= succeedOnAttempt; }
     int attempts = 0;
     int succeedOnAttempt = 1;
 };

@@ -4,8 +4,9 @@
 // pet's windows, desktops and stacking on the display it is started on, and
 // answers each command with one line "OK" and, for "state", a JSON object.
 
+#include "app/DisplayFollowing.h"
 #include "pet/PetWindows.h"
-#include "pet/ScreenRest.h"
+#include "platform/X11ScreenRest.h"
 #include "support/ProbeLoop.h"
 #include "support/ProbedDesktop.h"
 #include "wallpaper/DesktopWindows.h"
@@ -169,7 +170,7 @@ private:
     test::ProbedDesktop desktop_;
     WallpaperLook look_;
     DesktopWindows wallpaper_;
-    ScreenRest rest_;
+    X11ScreenRest rest_;
     // The clock held still, read from the pet's presenting thread too; 0
     // while it runs.
     std::atomic<PetEngine::Clock::rep> frozen_ = 0;

@@ -2,12 +2,12 @@
 // windows only while the pet is on, the frame clock's pace, where frames
 // repaint, desktops, and the drawing of frames into reused buffers.
 
-#include "app/AppState.h"
+#include "model/AppState.h"
 #include "pet/PetLayout.h"
 #include "pet/PetSprite.h"
 #include "pet/PetWindows.h"
 #include "platform/DefaultsStore.h"
-#include "platform/NotificationBus.h"
+#include "model/NotificationBus.h"
 #include "settings/PreferencesStore.h"
 #include "support/Eventually.h"
 #include "support/TempDir.h"

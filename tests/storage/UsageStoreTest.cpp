@@ -63,37 +63,60 @@ protected:
     std::unique_ptr<UsageStore> store_;
 };
 
-TEST_F(UsageStoreTest, CreatesFolderFileAndExactlyTheTwoTables) {
+TEST_F(UsageStoreTest, CreatesFolderAndFileInWriteAheadLogMode) {
+    EXPECT_TRUE(QFile::exists(file()));
     auto db = inspect();
-    const auto schema = db->query<QString>("SELECT sql FROM sqlite_master ORDER BY rowid", {},
-                                           [](const SqlRow& row) { return row.text(0); });
-    // SQLite stores each CREATE text without "IF NOT EXISTS" and the final ";";
-    // the primary keys add one automatic index each (no SQL text).
-    EXPECT_THAT(schema, ElementsAre("CREATE TABLE app_usage (\n"
-                                    "    day TEXT NOT NULL,\n"
-                                    "    bundle_id TEXT NOT NULL,\n"
-                                    "    name TEXT NOT NULL,\n"
-                                    "    seconds REAL NOT NULL DEFAULT 0,\n"
-                                    "    PRIMARY KEY (day, bundle_id)\n"
-                                    ")",
-                                    "",
-                                    "CREATE TABLE daily_stats (\n"
-                                    "    day TEXT PRIMARY KEY,\n"
-                                    "    keystrokes INTEGER NOT NULL DEFAULT 0,\n"
-                                    "    mouse_clicks INTEGER NOT NULL DEFAULT 0,\n"
-                                    "    mouse_distance REAL NOT NULL DEFAULT 0,\n"
-                                    "    active_seconds REAL NOT NULL DEFAULT 0,\n"
-                                    "    machine_on_seconds REAL NOT NULL DEFAULT 0,\n"
-                                    "    app_switches INTEGER NOT NULL DEFAULT 0,\n"
-                                    "    longest_focus_seconds REAL NOT NULL DEFAULT 0,\n"
-                                    "    longest_focus_app TEXT,\n"
-                                    "    first_active REAL,\n"
-                                    "    last_active REAL\n"
-                                    ")",
-                                    ""));
     const auto mode = db->query<QString>("PRAGMA journal_mode", {},
                                          [](const SqlRow& row) { return row.text(0); });
     EXPECT_THAT(mode, ElementsAre("wal"));
+}
+
+// The file is the user's history: one written in the stored layout without
+// the store (by an earlier Tesk, or restored from a backup) reads back through
+// it, and what the store writes reads back by column name.
+TEST(UsageStoreFileTest, ReadsAndWritesTheStoredLayout) {
+    TempDir dir;
+    const QString folder = dir.file("data/Vimo");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        auto db = Database::open(folder + "/vimo.sqlite");
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(db->exec(
+            "CREATE TABLE app_usage (day TEXT NOT NULL, bundle_id TEXT NOT NULL, name TEXT NOT "
+            "NULL, seconds REAL NOT NULL DEFAULT 0, PRIMARY KEY (day, bundle_id));"
+            "CREATE TABLE daily_stats (day TEXT PRIMARY KEY, keystrokes INTEGER NOT NULL DEFAULT "
+            "0, mouse_clicks INTEGER NOT NULL DEFAULT 0, mouse_distance REAL NOT NULL DEFAULT 0, "
+            "active_seconds REAL NOT NULL DEFAULT 0, machine_on_seconds REAL NOT NULL DEFAULT 0, "
+            "app_switches INTEGER NOT NULL DEFAULT 0, longest_focus_seconds REAL NOT NULL "
+            "DEFAULT 0, longest_focus_app TEXT, first_active REAL, last_active REAL);"
+            "INSERT INTO daily_stats VALUES ('2024-03-10', 1200, 80, 12.5, 3600, 7200, 14, 900, "
+            "'org.gnome.TextEditor', 1710050000, 1710080000);"
+            "INSERT INTO app_usage VALUES ('2024-03-10', 'org.gnome.TextEditor', 'Text Editor', "
+            "1800);"));
+    }
+    auto store = UsageStore::openInFolder(folder);
+    const auto day = store->loadDailyStats(kToday);
+    ASSERT_TRUE(day);
+    const auto& [summary, rhythm] = *day;
+    EXPECT_EQ(rhythm.totalKeystrokes, 1200);
+    EXPECT_EQ(rhythm.mouseClicks, 80);
+    EXPECT_DOUBLE_EQ(rhythm.mouseDistanceMeters, 12.5);
+    EXPECT_DOUBLE_EQ(summary.activeSeconds, 3600);
+    EXPECT_DOUBLE_EQ(summary.machineOnSeconds, 7200);
+    EXPECT_EQ(summary.appSwitches, 14);
+    EXPECT_DOUBLE_EQ(summary.longestFocusSeconds, 900);
+    EXPECT_EQ(summary.longestFocusApp, QStringLiteral("org.gnome.TextEditor"));
+    EXPECT_EQ(summary.firstActive, at(1710050000));
+    EXPECT_EQ(summary.lastActive, at(1710080000));
+    EXPECT_THAT(store->loadAppUsage(kToday),
+                ElementsAre(AppUsage{"org.gnome.TextEditor", "Text Editor", 1800, std::nullopt}));
+
+    store->saveDailyStats(activeFor(4000), typed(1500), kToday);
+    auto db = Database::open(folder + "/vimo.sqlite");
+    const auto saved = db->query<std::pair<std::int64_t, double>>(
+        "SELECT keystrokes, active_seconds FROM daily_stats WHERE day = ?", {kToday},
+        [](const SqlRow& row) { return std::pair{row.integer(0), row.real(1)}; });
+    EXPECT_THAT(saved, ElementsAre(std::pair<std::int64_t, double>{1500, 4000}));
 }
 
 TEST_F(UsageStoreTest, DailyStatsRoundTripAndSecondSaveKeepsFirstActive) {

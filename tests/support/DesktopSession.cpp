@@ -1,8 +1,8 @@
 #include "support/DesktopSession.h"
+#include "support/Eventually.h"
 #include "support/ProbeProcess.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
+#include <gtest/gtest.h>
 
 namespace tesk::test {
 
@@ -32,25 +32,36 @@ bool hasWindowOfClass(const QString& display, const QString& windowClass) {
 }
 
 DesktopSession::DesktopSession(Options options) {
-    if (!startX() || !startBus())
+    if (!startX()) {
+        ADD_FAILURE() << "Xvfb did not tell its display";
         return;
+    }
+    if (!startBus()) {
+        ADD_FAILURE() << "the session bus did not tell its address";
+        return;
+    }
     if (options.windowManager) {
         spawn(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        QDeadlineTimer deadline(10000);
-        while (!rootHasProperty(display_, QStringLiteral("_NET_SUPPORTING_WM_CHECK")) &&
-               !deadline.hasExpired()) {
-            QThread::msleep(50);
-        }
+        if (!cameUp(QStringLiteral("openbox"), [this] {
+                return rootHasProperty(display_, QStringLiteral("_NET_SUPPORTING_WM_CHECK"));
+            }))
+            return;
     }
     if (options.trayHost) {
         spawn(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"),
                                          QStringLiteral("--height"), QStringLiteral("24")});
-        QDeadlineTimer deadline(10000);
-        while (!hasWindowOfClass(display_, QStringLiteral("trayer")) && !deadline.hasExpired()) {
-            QThread::msleep(50);
-        }
+        if (!cameUp(QStringLiteral("trayer"),
+                    [this] { return hasWindowOfClass(display_, QStringLiteral("trayer")); }))
+            return;
     }
     ready_ = true;
+}
+
+bool DesktopSession::cameUp(const QString& program, const std::function<bool()>& isUp) {
+    if (eventually(isUp))
+        return true;
+    ADD_FAILURE() << program.toStdString() << " did not come up on " << display_.toStdString();
+    return false;
 }
 
 DesktopSession::~DesktopSession() {

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -10,7 +11,8 @@ namespace tesk::test {
 
 // A private desktop for one test: an Xvfb server, a session bus and, when
 // asked, openbox as the window manager and trayer as the system tray. All of
-// it ends with the object.
+// it ends with the object. A part that does not come up fails the test that
+// asked for it, naming the part, and leaves the session not ready.
 class DesktopSession {
 public:
     struct Options {
@@ -32,6 +34,7 @@ private:
     QProcess* spawn(const QString& program, const QStringList& arguments);
     bool startX();
     bool startBus();
+    bool cameUp(const QString& program, const std::function<bool()>& isUp);
 
     std::vector<std::unique_ptr<QProcess>> processes_;
     QString display_;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/AppState.h"
+#include "model/AppState.h"
 #include "platform/DefaultsStore.h"
-#include "platform/NotificationBus.h"
+#include "model/NotificationBus.h"
 #include "platform/X11Desktop.h"
 #include "settings/PreferencesStore.h"
 #include "wallpaper/DisplayIdentity.h"

@@ -3,9 +3,9 @@
 // platform.
 
 #include "EdidSample.h"
-#include "app/AppState.h"
+#include "model/AppState.h"
 #include "platform/DefaultsStore.h"
-#include "platform/NotificationBus.h"
+#include "model/NotificationBus.h"
 #include "settings/PreferencesStore.h"
 #include "support/Eventually.h"
 #include "support/TempDir.h"

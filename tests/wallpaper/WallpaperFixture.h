@@ -3,9 +3,9 @@
 // A real snapshot and real preferences (in a temporary folder) filled with a
 // full day, with every local widget switched on.
 
-#include "app/AppState.h"
+#include "model/AppState.h"
 #include "platform/DefaultsStore.h"
-#include "platform/NotificationBus.h"
+#include "model/NotificationBus.h"
 #include "settings/PreferencesStore.h"
 #include "support/TempDir.h"
 #include "wallpaper/WallpaperScene.h"

@@ -1,2 +1,0 @@
-# What lies on the desktop folder.
-target_sources(tesk_monitors PRIVATE DesktopMonitor.cpp)
