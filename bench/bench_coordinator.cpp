@@ -3,8 +3,8 @@
 // of the day is known) and the minute save with 50 applications.
 
 #include "app/SamplingCoordinator.h"
-#include "platform/DefaultsStore.h"
 #include "model/NotificationBus.h"
+#include "platform/DefaultsStore.h"
 #include "settings/PreferencesStore.h"
 #include "storage/UsageStore.h"
 

@@ -6,8 +6,8 @@
 
 #include "BenchMain.h"
 #include "model/AppState.h"
-#include "platform/DefaultsStore.h"
 #include "model/NotificationBus.h"
+#include "platform/DefaultsStore.h"
 #include "settings/PreferencesStore.h"
 #include "wallpaper/WallpaperRenderer.h"
 

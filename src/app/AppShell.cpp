@@ -134,9 +134,9 @@ void AppShell::createTray() {
     tray_->setToolTip(QStringLiteral("Tesk"));
     tray_->setContextMenu(menu_.get());
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        logLine(appLog(), 
-            QStringLiteral("no system tray found; Tesk keeps running (start it again to "
-                           "reach it)"));
+        logLine(appLog(),
+                QStringLiteral("no system tray found; Tesk keeps running (start it again to "
+                               "reach it)"));
     }
     tray_->show();
 }

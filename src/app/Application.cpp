@@ -65,9 +65,9 @@ int runApplication(int argc, char** argv) {
     if (display.wayland) {
         // Everything Tesk watches and draws is X11; XWayland carries it.
         qputenv("QT_QPA_PLATFORM", "xcb");
-        logLine(appLog(), 
-            QStringLiteral("Wayland session: running through XWayland. Typing rhythm, the "
-                           "application in front and idle time only see X11 applications."));
+        logLine(appLog(),
+                QStringLiteral("Wayland session: running through XWayland. Typing rhythm, the "
+                               "application in front and idle time only see X11 applications."));
     }
 
     QApplication app(argc, argv);

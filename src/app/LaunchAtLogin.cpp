@@ -88,7 +88,8 @@ bool LaunchAtLogin::setEnabled(bool enable) {
             return true;
         error = file.errorString();
     }
-    logLine(appLog(), QStringLiteral("LaunchAtLogin: failed to %1: %2")
+    logLine(appLog(),
+            QStringLiteral("LaunchAtLogin: failed to %1: %2")
                 .arg(enable ? QStringLiteral("enable") : QStringLiteral("disable"), error));
     return false;
 }

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "model/AppState.h"
 #include "app/ContextServices.h"
 #include "app/SamplingCoordinator.h"
+#include "model/AppState.h"
+#include "model/NotificationBus.h"
 #include "monitors/ActivityMonitor.h"
 #include "monitors/AppUsageMonitor.h"
 #include "monitors/InputMonitor.h"
 #include "monitors/Sources.h"
+#include "platform/DefaultsStore.h"
+#include "seams/Clock.h"
 #include "seams/FrontmostAppSource.h"
 #include "seams/IdleSource.h"
-#include "seams/Clock.h"
-#include "platform/DefaultsStore.h"
-#include "model/NotificationBus.h"
 #include "settings/PreferencesStore.h"
 #include "storage/UsageStore.h"
 

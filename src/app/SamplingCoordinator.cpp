@@ -3,10 +3,10 @@
 #include "app/ContextServices.h"
 #include "context/SolarCalculator.h"
 #include "model/NotificationBus.h"
+#include "model/WidgetKind.h"
 #include "settings/PreferencesStore.h"
 #include "storage/DayKey.h"
 #include "storage/UsageStore.h"
-#include "model/WidgetKind.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 #include "monitors/AppUsageMonitor.h"
 #include "monitors/InputMonitor.h"
 #include "monitors/Sources.h"
-#include "seams/IdleSource.h"
 #include "seams/Clock.h"
+#include "seams/IdleSource.h"
 
 #include <QDate>
 #include <QObject>

@@ -14,7 +14,7 @@ SingleInstance::Claim SingleInstance::claim() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         logLine(appLog(), QStringLiteral("no session bus (%1); a second Tesk cannot be told apart")
-                    .arg(bus.lastError().message()));
+                              .arg(bus.lastError().message()));
         return Claim::noBus;
     }
     bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots);
@@ -30,7 +30,7 @@ SingleInstance::Claim SingleInstance::claim() {
     const QDBusMessage answer = bus.call(call, QDBus::Block, 5000);
     if (answer.type() == QDBusMessage::ErrorMessage) {
         logLine(appLog(), QStringLiteral("Tesk is already running but did not answer: %1")
-                    .arg(answer.errorMessage()));
+                              .arg(answer.errorMessage()));
     }
     return Claim::alreadyRunning;
 }

@@ -23,7 +23,8 @@ void onSignal(int number) {
 
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_fds) != 0) {
-        logLine(appLog(), QStringLiteral("cannot watch termination signals; quit from the tray menu"));
+        logLine(appLog(),
+                QStringLiteral("cannot watch termination signals; quit from the tray menu"));
         return;
     }
     ::fcntl(g_fds[0], F_SETFL, O_NONBLOCK);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/ContextRecords.h"
 #include "context/Coordinate.h"
 #include "context/WebClient.h"
+#include "model/ContextRecords.h"
 #include "seams/Clock.h"
 
 #include <QObject>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "model/MonitorRecords.h"
 #include "context/CalendarSources.h"
-#include "seams/Clock.h"
+#include "model/MonitorRecords.h"
 #include "platform/DefaultsStore.h"
+#include "seams/Clock.h"
 
 namespace tesk {
 

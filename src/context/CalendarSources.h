@@ -1,8 +1,8 @@
 #pragma once
 
 #include "context/ICalDocument.h"
-#include "seams/Clock.h"
 #include "platform/DefaultsStore.h"
+#include "seams/Clock.h"
 
 #include <QHash>
 #include <QObject>

@@ -142,10 +142,11 @@ void LocationManager::finishLookup(const QString& query, const Lookup& result) {
             result.error.isEmpty()
                 ? QStringLiteral("No place called \u201c%1\u201d was found.").arg(query)
                 : QStringLiteral("The place could not be looked up: %1").arg(result.error);
-        logLine(contextLog(), result.error.isEmpty() ? QStringLiteral("location: the typed place was not found")
-                                       : QStringLiteral("location: the typed place could not be "
-                                                        "looked up (%1)")
-                                             .arg(result.error));
+        logLine(contextLog(), result.error.isEmpty()
+                                  ? QStringLiteral("location: the typed place was not found")
+                                  : QStringLiteral("location: the typed place could not be "
+                                                   "looked up (%1)")
+                                        .arg(result.error));
         return;
     }
     defaults_.setData(locationKeys::manualLookup,

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/ContextRecords.h"
 #include "context/WebClient.h"
+#include "model/ContextRecords.h"
 #include "seams/Clock.h"
 
 #include <QObject>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "model/ContextRecords.h"
 #include "context/WebClient.h"
-#include "seams/Clock.h"
+#include "model/ContextRecords.h"
 #include "platform/DefaultsStore.h"
+#include "seams/Clock.h"
 
 #include <QObject>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/ContextRecords.h"
 #include "context/CalendarSources.h"
+#include "model/ContextRecords.h"
 #include "seams/Clock.h"
 
 #include <optional>

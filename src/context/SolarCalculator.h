@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/MonitorRecords.h"
 #include "context/Coordinate.h"
+#include "model/MonitorRecords.h"
 
 #include <QDateTime>
 #include <QTimeZone>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/MonitorRecords.h"
 #include "context/Coordinate.h"
 #include "context/WebClient.h"
+#include "model/MonitorRecords.h"
 #include "seams/Clock.h"
 
 #include <QObject>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/MonitorRecords.h"
-#include "seams/FrontmostAppSource.h"
 #include "seams/Clock.h"
+#include "seams/FrontmostAppSource.h"
 
 #include <QDate>
 #include <QHash>

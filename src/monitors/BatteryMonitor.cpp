@@ -66,7 +66,7 @@ BatteryMonitor::BatteryMonitor(PowerService* power, const QString& sysRoot)
     : power_(power),
       sysRoot_(sysRoot),
       suppliesFailure_(monitorsLog(), QStringLiteral("Cannot list power supplies in ") + sysRoot +
-                       QStringLiteral("/class/power_supply")) {}
+                                          QStringLiteral("/class/power_supply")) {}
 
 BatteryInfo BatteryMonitor::sample() {
     const auto supplies = readPowerSupplies(sysRoot_);

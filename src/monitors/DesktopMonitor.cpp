@@ -125,7 +125,7 @@ DesktopSummary DesktopMonitor::sample() {
         if (!failing_) {
             failing_ = true;
             logLine(monitorsLog(), QStringLiteral("desktop folder %1 not readable (%2)")
-                        .arg(folder_, QString::fromLocal8Bit(std::strerror(error))));
+                                       .arg(folder_, QString::fromLocal8Bit(std::strerror(error))));
         }
         // A desktop folder that is gone has nothing on it to show.
         if (error == ENOENT || error == ENOTDIR)

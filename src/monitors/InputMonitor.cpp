@@ -18,7 +18,8 @@ void InputMonitor::start() {
     // Retried every slow tick; said once, not every 45 s for the whole run.
     if (!tapStarted_ && !toldNoTap_) {
         toldNoTap_ = true;
-        logLine(monitorsLog(), QStringLiteral("event tap not created (Accessibility not granted yet)"));
+        logLine(monitorsLog(),
+                QStringLiteral("event tap not created (Accessibility not granted yet)"));
     }
 }
 

@@ -8,8 +8,8 @@ NetworkMonitor::NetworkMonitor(const QString& sysRoot, const BootClock& clock, W
     : netPath_(toPath(sysRoot + QStringLiteral("/class/net"))),
       clock_(clock),
       wifi_(wifi),
-      countersFailure_(monitorsLog(), QStringLiteral("Cannot list network interfaces in ") + sysRoot +
-                       QStringLiteral("/class/net")) {}
+      countersFailure_(monitorsLog(), QStringLiteral("Cannot list network interfaces in ") +
+                                          sysRoot + QStringLiteral("/class/net")) {}
 
 NetworkThroughput NetworkMonitor::sample() {
     const auto counters = readCounters();

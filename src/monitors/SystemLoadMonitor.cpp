@@ -69,9 +69,9 @@ SystemLoadMonitor::SystemLoadMonitor(const QString& procRoot)
     : statPath_(toPath(procRoot + QStringLiteral("/stat"))),
       meminfoPath_(toPath(procRoot + QStringLiteral("/meminfo"))),
       cpuFailure_(monitorsLog(), QStringLiteral("Cannot read processor times from ") + procRoot +
-                  QStringLiteral("/stat")),
+                                     QStringLiteral("/stat")),
       memoryFailure_(monitorsLog(), QStringLiteral("Cannot read memory figures from ") + procRoot +
-                     QStringLiteral("/meminfo")) {
+                                        QStringLiteral("/meminfo")) {
     if (const auto memory = readMemory(meminfoPath_))
         load_.memoryTotalBytes = memory->totalBytes;
 }

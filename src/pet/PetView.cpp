@@ -2,8 +2,8 @@
 
 #include "model/AppState.h"
 #include "pet/PetLayout.h"
-#include "seams/ScreenRest.h"
 #include "platform/X11Desktop.h"
+#include "seams/ScreenRest.h"
 #include "settings/PreferencesStore.h"
 #include "wallpaper/DesktopWindow.h"
 #include "wallpaper/DesktopWindows.h"

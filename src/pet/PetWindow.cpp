@@ -1,7 +1,7 @@
 #include "pet/PetWindow.h"
 
-#include "platform/X11Desktop.h"
 #include "platform/NativeX11.h"
+#include "platform/X11Desktop.h"
 
 #include <QGuiApplication>
 #include <QPaintEvent>

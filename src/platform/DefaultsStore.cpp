@@ -68,12 +68,14 @@ void DefaultsStore::keepAside(const QString& reason) {
     const QString newName = moveAside(path_);
     if (newName.isEmpty()) {
         saveBlocked_ = true;
-        logLine(platformLog(), QStringLiteral("defaults file %1 could not be read (%2) nor moved aside; "
+        logLine(platformLog(),
+                QStringLiteral("defaults file %1 could not be read (%2) nor moved aside; "
                                "starting from defaults and saving nothing")
                     .arg(path_, reason));
         return;
     }
-    logLine(platformLog(), QStringLiteral("defaults file %1 could not be read (%2); kept aside as %3, "
+    logLine(platformLog(),
+            QStringLiteral("defaults file %1 could not be read (%2); kept aside as %3, "
                            "starting from defaults")
                 .arg(path_, reason, newName));
 }
@@ -177,7 +179,8 @@ void DefaultsStore::save() {
         return;
     }
     if (lastSaveOk_) {
-        logLine(platformLog(), QStringLiteral("defaults file %1 could not be saved (%2)").arg(path_, failure));
+        logLine(platformLog(),
+                QStringLiteral("defaults file %1 could not be saved (%2)").arg(path_, failure));
     }
     lastSaveOk_ = false;
 }

@@ -104,9 +104,9 @@ X11Backdrop::X11Backdrop(X11Connection& connection, QObject* parent)
                                        XFixesSelectionClientCloseNotifyMask);
     } else {
         fixesEventBase_ = -1;
-        logLine(platformLog(), 
-            QStringLiteral("no XFIXES extension: a compositor started or stopped later is "
-                           "noticed only at the next display change"));
+        logLine(platformLog(),
+                QStringLiteral("no XFIXES extension: a compositor started or stopped later is "
+                               "noticed only at the next display change"));
     }
     compositorActive_ = readCompositor();
     subscription_ = connection_.subscribe([this](const XEvent& event) { onEvent(event); });

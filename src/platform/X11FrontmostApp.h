@@ -1,7 +1,7 @@
 #pragma once
 
-#include "seams/FrontmostAppSource.h"
 #include "platform/DesktopEntryIndex.h"
+#include "seams/FrontmostAppSource.h"
 
 #include <QHash>
 #include <QString>

@@ -12,9 +12,9 @@ X11IdleSource::X11IdleSource(const char* displayName) : display_(XOpenDisplay(di
     int errorBase = 0;
     hasExtension_ = display_ && XScreenSaverQueryExtension(display_, &eventBase, &errorBase);
     if (!hasExtension_) {
-        logLine(platformLog(), 
-            QStringLiteral("idle time unavailable (no X11 screen-saver extension); "
-                           "time away from the computer counts as active"));
+        logLine(platformLog(),
+                QStringLiteral("idle time unavailable (no X11 screen-saver extension); "
+                               "time away from the computer counts as active"));
     }
 }
 

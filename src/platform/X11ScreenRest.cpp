@@ -56,7 +56,8 @@ X11ScreenRest::X11ScreenRest(X11Connection* x11, QDBusConnection systemBus, QObj
         watcher->deleteLater();
         const QDBusPendingReply<QDBusObjectPath> reply = *watcher;
         if (reply.isError()) {
-            logLine(platformLog(), QStringLiteral("pet: no login session to follow the screen lock (%1)")
+            logLine(platformLog(),
+                    QStringLiteral("pet: no login session to follow the screen lock (%1)")
                         .arg(reply.error().message()));
             return;
         }
@@ -121,7 +122,7 @@ void X11ScreenRest::readLockedHint() {
 }
 
 void X11ScreenRest::onSessionProperties(const QString& interface, const QVariantMap& changed,
-                                     const QStringList& invalidated) {
+                                        const QStringList& invalidated) {
     if (interface != sessionInterface)
         return;
     if (const auto it = changed.find(lockedHint); it != changed.end())

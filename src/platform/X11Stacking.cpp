@@ -40,9 +40,9 @@ X11Stacking::X11Stacking(X11Connection& connection, QObject* parent)
                       XShapeQueryVersion(connection_.display(), &major, &minor) &&
                       (major > 1 || (major == 1 && minor >= 1));
     if (!hasInputShapes_) {
-        logLine(platformLog(), 
-            QStringLiteral("the X server cannot shape input; clicks on the wallpaper do not "
-                           "reach the desktop"));
+        logLine(platformLog(),
+                QStringLiteral("the X server cannot shape input; clicks on the wallpaper do not "
+                               "reach the desktop"));
     }
     subscription_ = connection_.subscribe([this](const XEvent& event) { onEvent(event); });
     restackWindow_.start();
@@ -250,9 +250,9 @@ bool X11Stacking::mayRestack() {
     fighting_ = true;
     if (!toldFight_) {
         toldFight_ = true;
-        logLine(platformLog(), 
-            QStringLiteral("another program keeps taking the bottom of the window stack; "
-                           "the wallpaper is put back once a second"));
+        logLine(platformLog(),
+                QStringLiteral("another program keeps taking the bottom of the window stack; "
+                               "the wallpaper is put back once a second"));
     }
     check_.start(kFightPauseMs);
     return false;

@@ -69,13 +69,14 @@ void logUnreadableValue(const DefaultsStore& defaults, const QString& key, const
     if (!defaults.contains(key))
         return;
     logLine(settingsLog(), QStringLiteral("preference %1 is not a JSON %2; it reads as empty")
-                .arg(key, QLatin1String(expected)));
+                               .arg(key, QLatin1String(expected)));
 }
 
 void logSkippedEntries(const QString& key, qsizetype count) {
     if (count == 0)
         return;
-    logLine(settingsLog(), QStringLiteral("preference %1: skipped %2 unreadable %3, kept as stored")
+    logLine(settingsLog(),
+            QStringLiteral("preference %1: skipped %2 unreadable %3, kept as stored")
                 .arg(key)
                 .arg(count)
                 .arg(count == 1 ? QStringLiteral("entry") : QStringLiteral("entries")));

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/DefaultsStore.h"
 #include "model/NotificationBus.h"
+#include "model/WidgetKind.h"
+#include "platform/DefaultsStore.h"
 #include "settings/CountdownEvent.h"
 #include "settings/PreferenceTypes.h"
-#include "model/WidgetKind.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #include "wallpaper/DesktopWindow.h"
 
-#include "platform/X11Desktop.h"
 #include "platform/NativeX11.h"
+#include "platform/X11Desktop.h"
 
 #include <QPaintEvent>
 #include <QPainter>

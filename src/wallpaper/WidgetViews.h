@@ -4,9 +4,9 @@
 // Widgets are rebuilt on every change and compared by content, so building
 // one is cheap: it only makes texts, no layout.
 
+#include "model/WidgetKind.h"
 #include "wallpaper/Blocks.h"
 #include "wallpaper/StatFraming.h"
-#include "model/WidgetKind.h"
 
 #include <functional>
 

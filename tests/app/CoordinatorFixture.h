@@ -1,10 +1,10 @@
 #pragma once
 
-#include "model/AppState.h"
 #include "app/ContextServices.h"
 #include "app/SamplingCoordinator.h"
-#include "platform/DefaultsStore.h"
+#include "model/AppState.h"
 #include "model/NotificationBus.h"
+#include "platform/DefaultsStore.h"
 #include "settings/PreferencesStore.h"
 #include "storage/DayKey.h"
 #include "storage/UsageStore.h"

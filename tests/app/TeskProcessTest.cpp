@@ -76,16 +76,19 @@ public:
     bool waitUntilRunning() {
         QDBusConnection bus =
             QDBusConnection::connectToBus(session_.busAddress(), QStringLiteral("probe"));
-        const bool up = eventually([&] {
-            return process_.state() == QProcess::NotRunning ||
-                   bus.interface()->isServiceRegistered(QStringLiteral("com.tesk.Tesk"));
-        }) && process_.state() != QProcess::NotRunning;
+        const bool up =
+            eventually([&] {
+                return process_.state() == QProcess::NotRunning ||
+                       bus.interface()->isServiceRegistered(QStringLiteral("com.tesk.Tesk"));
+            }) &&
+            process_.state() != QProcess::NotRunning;
         QDBusConnection::disconnectFromBus(QStringLiteral("probe"));
         return up;
     }
     // Its wallpaper window is up: start-up has run to its end.
     bool waitUntilDrawn() {
-        return eventually([&] { return hasWindowOfClass(session_.display(), QStringLiteral("tesk")); });
+        return eventually(
+            [&] { return hasWindowOfClass(session_.display(), QStringLiteral("tesk")); });
     }
     QString stderrText() {
         err_ += QString::fromLocal8Bit(process_.readAllStandardError());
@@ -254,7 +257,8 @@ TEST(TeskProcess, InAWaylandSessionItRunsThroughXWaylandAndSaysSo) {
         err += QString::fromLocal8Bit(process.readAllStandardError());
         return err.contains(QStringLiteral("running through XWayland"));
     })) << err.toStdString();
-    EXPECT_TRUE(eventually([&] { return hasWindowOfClass(session.display(), QStringLiteral("tesk")); }));
+    EXPECT_TRUE(
+        eventually([&] { return hasWindowOfClass(session.display(), QStringLiteral("tesk")); }));
     EXPECT_EQ(process.state(), QProcess::Running);
     ::kill(pid_t(process.processId()), SIGTERM);
     ASSERT_TRUE(process.waitForFinished(15000));
@@ -281,7 +285,8 @@ TEST(TeskProcess, SnapshotAsksTheRunningInstanceOrSamplesOnce) {
     const Result asked = runToEnd({QStringLiteral("snapshot"), QStringLiteral("--json")}, env);
     EXPECT_EQ(asked.exitCode, 0);
     EXPECT_FALSE(asked.err.contains(QStringLiteral("not running")));
-    EXPECT_TRUE(QJsonDocument::fromJson(asked.out.toUtf8()).object().contains(QStringLiteral("rhythm")));
+    EXPECT_TRUE(
+        QJsonDocument::fromJson(asked.out.toUtf8()).object().contains(QStringLiteral("rhythm")));
     // The running instance counts the machine's time from its first tick on.
     EXPECT_TRUE(eventually([&] {
         return snapshotOf(env)[QStringLiteral("activity")][QStringLiteral("machineOnSeconds")]
@@ -406,7 +411,8 @@ TEST(TeskProcess, TheDaysInputAndAppsShowInTheSnapshotAndSurviveARestart) {
         // The rhythm and the ranking are published every few seconds.
         EXPECT_TRUE(eventually([&] {
             json = snapshotOf(env);
-            return json[QStringLiteral("rhythm")][QStringLiteral("totalKeystrokes")].toInt() >= 12 &&
+            return json[QStringLiteral("rhythm")][QStringLiteral("totalKeystrokes")].toInt() >=
+                       12 &&
                    !json[QStringLiteral("rankedApps")].toArray().isEmpty();
         }));
         EXPECT_GE(json[QStringLiteral("rhythm")][QStringLiteral("totalKeystrokes")].toInt(), 12);

@@ -24,9 +24,12 @@ TEST(WidgetKind, DecodingIsExact) {
 // Names as preference files hold them: they must keep decoding.
 TEST(WidgetKind, StoredNamesKeepDecoding) {
     const std::pair<const char*, WidgetKind> stored[] = {
-        {"clock", WidgetKind::clock},           {"appRanking", WidgetKind::appRanking},
-        {"githubGraph", WidgetKind::githubGraph}, {"customAPIs", WidgetKind::customAPIs},
-        {"airQuality", WidgetKind::airQuality}, {"onThisDay", WidgetKind::onThisDay},
+        {"clock", WidgetKind::clock},
+        {"appRanking", WidgetKind::appRanking},
+        {"githubGraph", WidgetKind::githubGraph},
+        {"customAPIs", WidgetKind::customAPIs},
+        {"airQuality", WidgetKind::airQuality},
+        {"onThisDay", WidgetKind::onThisDay},
     };
     for (const auto& [name, kind] : stored)
         EXPECT_EQ(widgetKindFromRaw(QString::fromLatin1(name)), kind) << name;
@@ -45,18 +48,18 @@ TEST(WidgetKind, RenderOrderDrawsEachViewOnceWithTheClockOnTop) {
     for (WidgetKind kind : allWidgetKinds())
         if (!drawn.contains(kind))
             neverDrawn.insert(kind);
-    EXPECT_EQ(neverDrawn, (std::set<WidgetKind>{WidgetKind::openai, WidgetKind::claude,
-                                                 WidgetKind::analytics, WidgetKind::vercel,
-                                                 WidgetKind::netlify, WidgetKind::nasa}));
+    EXPECT_EQ(neverDrawn,
+              (std::set<WidgetKind>{WidgetKind::openai, WidgetKind::claude, WidgetKind::analytics,
+                                    WidgetKind::vercel, WidgetKind::netlify, WidgetKind::nasa}));
 }
 
 // Compact cards are small connected services, never the day's own widgets.
 TEST(WidgetKind, CardsAreSmallConnectedServices) {
     for (WidgetKind card : {WidgetKind::coingecko, WidgetKind::hackernews, WidgetKind::currency})
         EXPECT_TRUE(isCardKind(card)) << rawValue(card).toStdString();
-    for (WidgetKind own : {WidgetKind::clock, WidgetKind::weather, WidgetKind::machine,
-                           WidgetKind::rhythm, WidgetKind::quote, WidgetKind::iss,
-                           WidgetKind::revenue, WidgetKind::github})
+    for (WidgetKind own :
+         {WidgetKind::clock, WidgetKind::weather, WidgetKind::machine, WidgetKind::rhythm,
+          WidgetKind::quote, WidgetKind::iss, WidgetKind::revenue, WidgetKind::github})
         EXPECT_FALSE(isCardKind(own)) << rawValue(own).toStdString();
 }
 

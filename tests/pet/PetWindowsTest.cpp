@@ -3,11 +3,11 @@
 // repaint, desktops, and the drawing of frames into reused buffers.
 
 #include "model/AppState.h"
+#include "model/NotificationBus.h"
 #include "pet/PetLayout.h"
 #include "pet/PetSprite.h"
 #include "pet/PetWindows.h"
 #include "platform/DefaultsStore.h"
-#include "model/NotificationBus.h"
 #include "settings/PreferencesStore.h"
 #include "support/Eventually.h"
 #include "support/TempDir.h"

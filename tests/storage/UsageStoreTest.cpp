@@ -115,7 +115,9 @@ TEST(UsageStoreFileTest, ReadsAndWritesTheStoredLayout) {
     auto db = Database::open(folder + "/vimo.sqlite");
     const auto saved = db->query<std::pair<std::int64_t, double>>(
         "SELECT keystrokes, active_seconds FROM daily_stats WHERE day = ?", {kToday},
-        [](const SqlRow& row) { return std::pair{row.integer(0), row.real(1)}; });
+        [](const SqlRow& row) {
+            return std::pair{row.integer(0), row.real(1)};
+        });
     EXPECT_THAT(saved, ElementsAre(std::pair<std::int64_t, double>{1500, 4000}));
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/AppState.h"
-#include "platform/DefaultsStore.h"
 #include "model/NotificationBus.h"
+#include "platform/DefaultsStore.h"
 #include "platform/X11Desktop.h"
 #include "settings/PreferencesStore.h"
 #include "wallpaper/DisplayIdentity.h"

@@ -4,8 +4,8 @@
 
 #include "EdidSample.h"
 #include "model/AppState.h"
-#include "platform/DefaultsStore.h"
 #include "model/NotificationBus.h"
+#include "platform/DefaultsStore.h"
 #include "settings/PreferencesStore.h"
 #include "support/Eventually.h"
 #include "support/TempDir.h"

@@ -4,8 +4,8 @@
 // full day, with every local widget switched on.
 
 #include "model/AppState.h"
-#include "platform/DefaultsStore.h"
 #include "model/NotificationBus.h"
+#include "platform/DefaultsStore.h"
 #include "settings/PreferencesStore.h"
 #include "support/TempDir.h"
 #include "wallpaper/WallpaperScene.h"
