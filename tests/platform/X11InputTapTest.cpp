@@ -3,6 +3,7 @@
 #include "platform/X11InputTap.h"
 
 #include "X11Tools.h"
+#include "monitors/InputMonitor.h"
 #include "support/DesktopSession.h"
 #include "support/LogCapture.h"
 
