@@ -75,12 +75,15 @@ int runApplication(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(TESK_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // Caught from before the name is claimed on the bus: a signal that comes
+    // while the shell is being made is answered, once the loop runs, by a
+    // quit that saves the day, not by the default end.
+    TerminationSignals terminationSignals;
     SingleInstance instance;
     if (instance.claim() == SingleInstance::Claim::alreadyRunning)
         return 0;
 
     AppShell shell(instance);
-    TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::received, &shell, &AppShell::quit);
     shell.start();
     return app.exec();

@@ -181,10 +181,18 @@ TEST(TeskProcess, RunsInTheTrayOnceAndSavesTheDayOnSigterm) {
     EXPECT_TRUE(tesk.waitForLog(QStringLiteral("[Vimo] reopen requested")));
     EXPECT_TRUE(tesk.isRunning());
 
+    // Well before the minute's save: only the save on SIGTERM can keep it.
+    double counted = 0;
+    EXPECT_TRUE(eventually([&] {
+        counted = snapshotOf(session.environment(
+            home.path()))[QStringLiteral("activity")][QStringLiteral("machineOnSeconds")]
+                      .toDouble();
+        return counted >= 1;
+    }));
     EXPECT_EQ(tesk.stop(SIGTERM), 0);
     const auto row = todaysRow(home.path());
     ASSERT_TRUE(row) << "no row saved for today";
-    EXPECT_GE(row->machineOnSeconds, 1.0);
+    EXPECT_GE(row->machineOnSeconds, counted);
 }
 
 TEST(TeskProcess, LaunchAtLoginIsSwitchedOnOnlyOnce) {
