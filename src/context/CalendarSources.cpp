@@ -1,8 +1,8 @@
 #include "context/CalendarSources.h"
 
-#include "context/ProviderHTTP.h"
 #include "context/WebClient.h"
 #include "platform/Log.h"
+#include "platform/ProviderHTTP.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,7 +86,8 @@ std::vector<CalendarSource> CalendarSources::configured() const {
             const QString reportKey =
                 entry.isString() ? entry.toString() : QStringLiteral("#%1").arg(i);
             if (!reportedEntries_.contains(reportKey))
-                logLine(contextLog(), QStringLiteral("calendar source entry %1 is not an absolute path or an "
+                logLine(contextLog(),
+                        QStringLiteral("calendar source entry %1 is not an absolute path or an "
                                        "http(s) or webcal address; skipped")
                             .arg(i + 1));
             reportedEntries_.insert(reportKey);
@@ -210,7 +211,7 @@ void CalendarSources::failed(State& state, const QString& problem) {
         return;
     state.failing = true;
     logLine(contextLog(), QStringLiteral("calendar source %1 cannot be read: %2")
-                .arg(describeCalendarSource(state.source), problem));
+                              .arg(describeCalendarSource(state.source), problem));
 }
 
 }  // namespace tesk

@@ -1,7 +1,7 @@
 #include "context/LocationManager.h"
 
-#include "context/JsonFields.h"
 #include "context/ReverseGeocoder.h"
+#include "platform/JsonFields.h"
 #include "platform/Log.h"
 
 #include <QJsonObject>
@@ -142,10 +142,11 @@ void LocationManager::finishLookup(const QString& query, const Lookup& result) {
             result.error.isEmpty()
                 ? QStringLiteral("No place called \u201c%1\u201d was found.").arg(query)
                 : QStringLiteral("The place could not be looked up: %1").arg(result.error);
-        logLine(contextLog(), result.error.isEmpty() ? QStringLiteral("location: the typed place was not found")
-                                       : QStringLiteral("location: the typed place could not be "
-                                                        "looked up (%1)")
-                                             .arg(result.error));
+        logLine(contextLog(), result.error.isEmpty()
+                                  ? QStringLiteral("location: the typed place was not found")
+                                  : QStringLiteral("location: the typed place could not be "
+                                                   "looked up (%1)")
+                                        .arg(result.error));
         return;
     }
     defaults_.setData(locationKeys::manualLookup,

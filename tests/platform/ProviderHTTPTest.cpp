@@ -1,5 +1,5 @@
 #include "context/LoopbackServer.h"
-#include "context/ProviderHTTP.h"
+#include "platform/ProviderHTTP.h"
 #include "storage/QtPrinters.h"
 #include "support/LogCapture.h"
 

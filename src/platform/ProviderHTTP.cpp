@@ -1,6 +1,6 @@
-#include "context/ProviderHTTP.h"
+#include "platform/ProviderHTTP.h"
 
-#include "context/JsonFields.h"
+#include "platform/JsonFields.h"
 #include "platform/Log.h"
 
 #include <curl/curl.h>
