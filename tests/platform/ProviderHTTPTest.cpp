@@ -4,8 +4,6 @@
 #include "support/LogCapture.h"
 #include "support/WebErrorPrinter.h"
 
-#include <QLoggingCategory>
-
 #include <gtest/gtest.h>
 #include <future>
 
@@ -274,13 +272,6 @@ TEST_F(ProviderHTTPTest, ASetCancelFlagStopsARunningTransfer) {
     EXPECT_EQ(kindOf(pending.get()), Kind::cancelled);
 }
 
-// Turns on the web requests' debug lines while alive.
-class RequestDetail {
-public:
-    RequestDetail() { QLoggingCategory::setFilterRules(QStringLiteral("tesk.context.debug=true")); }
-    ~RequestDetail() { QLoggingCategory::setFilterRules(QString()); }
-};
-
 struct LoggedRequest {
     const char* name;
     QByteArray method;
@@ -320,7 +311,7 @@ TEST_F(ProviderHTTPTest, EachRequestLogsItsOutcomeWithoutQueryOrKeys) {
         return text.replace(QStringLiteral("<base>"), server.base());
     };
     for (const LoggedRequest& c : cases) {
-        RequestDetail detail;
+        test::DetailLogging detail(QStringLiteral("tesk.context"));
         test::LogCapture log;
         HttpOptions options;
         options.pathIsSecret = c.pathIsSecret;
