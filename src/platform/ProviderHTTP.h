@@ -61,7 +61,9 @@ struct JsonResult {
 
 // The one request helper of the web clients. Every call blocks its thread
 // until the answer is in, so it runs on worker threads only: on the
-// application's main thread it refuses and sends nothing.
+// application's main thread it refuses and sends nothing. Each call leaves a
+// debug line in tesk.context: the method, server and path (never the query,
+// a user or a header) and the outcome.
 namespace ProviderHTTP {
 
 // http and https only, redirects followed (also http and https only),
