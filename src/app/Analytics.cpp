@@ -1,12 +1,10 @@
 #include "app/Analytics.h"
 
 #include "platform/DefaultsStore.h"
+#include "platform/ProviderHTTP.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
 
 namespace tesk {
@@ -17,10 +15,12 @@ const QString lastActiveDayKey = QStringLiteral("vimo.analytics.lastActiveDay");
 const QString installTrackedKey = QStringLiteral("vimo.analytics.installTracked");
 }  // namespace
 
-HttpEventClient::HttpEventClient(QString endpoint) : endpoint_(std::move(endpoint)) {}
+HttpEventClient::HttpEventClient(QString endpoint) : endpoint_(std::move(endpoint)) {
+    pool_.setMaxThreadCount(1);
+}
 
 HttpEventClient::~HttpEventClient() {
-    delete network_;
+    pool_.waitForDone();
 }
 
 void HttpEventClient::send(const QString& event, const EventProperties& properties) {
@@ -29,18 +29,18 @@ void HttpEventClient::send(const QString& event, const EventProperties& properti
         (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
         return;
     }
-    if (!network_)
-        network_ = new QNetworkAccessManager;
     QJsonObject props;
     for (auto it = properties.begin(); it != properties.end(); ++it)
         props[it.key()] = it.value();
     const QJsonObject body{{QStringLiteral("event"), event}, {QStringLiteral("properties"), props}};
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setTransferTimeout(30000);
-    QNetworkReply* reply =
-        network_->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    HttpRequest request;
+    request.url = endpoint_;
+    request.method = "POST";
+    request.headers = {{QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
+    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    HttpOptions options;
+    options.timeout = std::chrono::seconds(30);
+    pool_.start([request, options] { ProviderHTTP::send(request, options); });
 }
 
 Analytics::Analytics(DefaultsStore& defaults, EventClient& client, const Clock& clock,

@@ -5,9 +5,8 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <functional>
-
-class QNetworkAccessManager;
 
 namespace tesk {
 
@@ -24,6 +23,8 @@ public:
 
 // Posts each event as a small JSON object to an endpoint fixed when Tesk is
 // built. With no endpoint (the default) nothing ever leaves the machine.
+// Posts run on a worker thread of their own; destroying the client waits for
+// them.
 class HttpEventClient final : public EventClient {
 public:
     explicit HttpEventClient(QString endpoint);
@@ -32,7 +33,7 @@ public:
 
 private:
     QString endpoint_;
-    QNetworkAccessManager* network_ = nullptr;
+    QThreadPool pool_;
 };
 
 // The gate in front of the usage counts: nothing is sent unless the user

@@ -1,7 +1,7 @@
 #include "context/AirQualityService.h"
 
-#include "context/JsonFields.h"
 #include "context/ReverseGeocoder.h"
+#include "platform/JsonFields.h"
 
 namespace tesk {
 

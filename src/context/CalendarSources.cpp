@@ -1,8 +1,8 @@
 #include "context/CalendarSources.h"
 
-#include "context/ProviderHTTP.h"
 #include "context/WebClient.h"
 #include "platform/Log.h"
+#include "platform/ProviderHTTP.h"
 
 #include <QDir>
 #include <QFile>
@@ -172,6 +172,7 @@ void CalendarSources::refreshWeb(State& state) {
     options.timeout = policy_.timeout;
     options.connectTimeout = std::min(options.connectTimeout, policy_.timeout);
     options.maxBodyBytes = policy_.maxBytes;
+    options.pathIsSecret = true;
     const QString location = state.source.location;
     web_.run<Fetched>(
         this,
@@ -180,10 +181,10 @@ void CalendarSources::refreshWeb(State& state) {
             request.url = location;
             const HttpResponse response = ProviderHTTP::send(request, options);
             Fetched fetched;
-            if (!response.error.isEmpty())
-                fetched.problem = response.error;
+            if (response.error)
+                fetched.error = response.error;
             else if (!response.isSuccess())
-                fetched.problem = QStringLiteral("HTTP %1").arg(response.status);
+                fetched.error = WebError{WebError::Kind::httpStatus, response.status};
             else
                 fetched.document = ICalDocument::parse(response.body, &fetched.problem);
             return fetched;
@@ -199,7 +200,7 @@ void CalendarSources::finishFetch(const QString& location, Fetched fetched) {
     state.fetching = false;
     state.lastAttemptFailed = !fetched.document;
     if (!fetched.document)
-        return failed(state, fetched.problem);
+        return failed(state, fetched.error ? fetched.error->text() : fetched.problem);
     // A failed fetch keeps the last calendar; a good one replaces it.
     state.document = std::move(fetched.document);
     state.failing = false;

@@ -2,6 +2,7 @@
 
 #include "context/ICalDocument.h"
 #include "platform/DefaultsStore.h"
+#include "platform/WebError.h"
 #include "seams/Clock.h"
 
 #include <QHash>
@@ -94,6 +95,8 @@ private:
     };
     struct Fetched {
         std::shared_ptr<const ICalDocument> document;
+        std::optional<WebError> error;
+        // Why an answer that arrived is no calendar.
         QString problem;
     };
 

@@ -1,7 +1,7 @@
 #include "context/ISSService.h"
 
-#include "context/JsonFields.h"
 #include "context/ReverseGeocoder.h"
+#include "platform/JsonFields.h"
 
 #include <cmath>
 

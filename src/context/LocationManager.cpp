@@ -1,7 +1,7 @@
 #include "context/LocationManager.h"
 
-#include "context/JsonFields.h"
 #include "context/ReverseGeocoder.h"
+#include "platform/JsonFields.h"
 #include "platform/Log.h"
 
 #include <QJsonObject>
@@ -139,14 +139,14 @@ void LocationManager::lookUp(const QString& query) {
 void LocationManager::finishLookup(const QString& query, const Lookup& result) {
     if (!result.at) {
         manualProblem_ =
-            result.error.isEmpty()
-                ? QStringLiteral("No place called \u201c%1\u201d was found.").arg(query)
-                : QStringLiteral("The place could not be looked up: %1").arg(result.error);
-        logLine(contextLog(), result.error.isEmpty()
-                                  ? QStringLiteral("location: the typed place was not found")
-                                  : QStringLiteral("location: the typed place could not be "
-                                                   "looked up (%1)")
-                                        .arg(result.error));
+            result.error
+                ? QStringLiteral("The place could not be looked up: %1").arg(result.error->text())
+                : QStringLiteral("No place called \u201c%1\u201d was found.").arg(query);
+        logLine(contextLog(), result.error
+                                  ? QStringLiteral("location: the typed place could not "
+                                                   "be looked up (%1)")
+                                        .arg(result.error->text())
+                                  : QStringLiteral("location: the typed place was not found"));
         return;
     }
     defaults_.setData(locationKeys::manualLookup,

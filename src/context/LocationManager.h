@@ -4,6 +4,7 @@
 #include "context/LocationProvider.h"
 #include "context/WebClient.h"
 #include "platform/DefaultsStore.h"
+#include "platform/WebError.h"
 
 #include <QObject>
 #include <QString>
@@ -63,7 +64,7 @@ private:
     struct Lookup {
         std::optional<Coordinate> at;
         QString name;
-        QString error;
+        std::optional<WebError> error;
     };
 
     void applyManual();

@@ -1,7 +1,7 @@
 #include "context/OnThisDayService.h"
 
-#include "context/JsonFields.h"
 #include "context/LocalDay.h"
+#include "platform/JsonFields.h"
 
 namespace tesk {
 

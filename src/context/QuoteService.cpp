@@ -1,7 +1,7 @@
 #include "context/QuoteService.h"
 
-#include "context/JsonFields.h"
 #include "context/LocalDay.h"
+#include "platform/JsonFields.h"
 
 #include <QJsonObject>
 #include <array>

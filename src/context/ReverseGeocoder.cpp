@@ -1,6 +1,6 @@
 #include "context/ReverseGeocoder.h"
 
-#include "context/JsonFields.h"
+#include "platform/JsonFields.h"
 
 #include <QLocale>
 #include <initializer_list>

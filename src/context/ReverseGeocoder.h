@@ -1,7 +1,7 @@
 #pragma once
 
 #include "context/Coordinate.h"
-#include "context/ProviderHTTP.h"
+#include "platform/ProviderHTTP.h"
 
 #include <QString>
 #include <optional>

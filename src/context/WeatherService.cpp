@@ -1,6 +1,6 @@
 #include "context/WeatherService.h"
 
-#include "context/JsonFields.h"
+#include "platform/JsonFields.h"
 
 namespace tesk {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "context/Endpoints.h"
-#include "context/ProviderHTTP.h"
+#include "platform/ProviderHTTP.h"
 
 #include <QMetaObject>
 #include <QObject>

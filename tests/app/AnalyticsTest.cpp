@@ -1,13 +1,12 @@
 #include "app/Analytics.h"
+#include "context/LoopbackServer.h"
 #include "platform/DefaultsStore.h"
+#include "support/Eventually.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <atomic>
 
 namespace tesk {
 namespace {
@@ -90,25 +89,37 @@ TEST(Analytics, AValueThatIsNotABooleanCountsAsAllowed) {
     EXPECT_TRUE(f.analytics.isEnabled());
 }
 
-TEST(HttpEventClient, PostsTheEventToTheConfiguredEndpoint) {
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    HttpEventClient client(QStringLiteral("http://127.0.0.1:%1/events").arg(server.serverPort()));
-    client.send(QStringLiteral("app_started"),
-                {{QStringLiteral("onboarded"), QStringLiteral("yes")}});
+TEST(HttpEventClient, PostsTheEventAsJsonToTheConfiguredEndpoint) {
+    test::LoopbackServer server;
+    server.reply("/events", 204, "");
+    HttpEventClient client(server.base() + QStringLiteral("/events"));
+    client.send(QStringLiteral("daily_active"),
+                {{QStringLiteral("pet_enabled"), QStringLiteral("yes")},
+                 {QStringLiteral("onboarded"), QStringLiteral("no")}});
 
-    QByteArray request;
-    QDeadlineTimer deadline(10000);
-    QTcpSocket* socket = nullptr;
-    while (!deadline.hasExpired() && !request.contains("app_started")) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (!socket && server.hasPendingConnections())
-            socket = server.nextPendingConnection();
-        if (socket)
-            request += socket->readAll();
-    }
-    EXPECT_TRUE(request.startsWith("POST /events"));
-    EXPECT_TRUE(request.contains("\"onboarded\":\"yes\""));
+    ASSERT_TRUE(test::eventually([&] { return server.countPath("/events") == 1; }));
+    const test::LoopbackServer::Seen posted = server.requests().front();
+    EXPECT_EQ(posted.method, "POST");
+    EXPECT_EQ(posted.body,
+              R"({"event":"daily_active","properties":{"onboarded":"no","pet_enabled":"yes"}})");
+    EXPECT_EQ(posted.headers.find("Content-Type")->second, "application/json");
+}
+
+TEST(HttpEventClient, EndingTheClientWaitsForARunningPost) {
+    test::LoopbackServer server;
+    std::atomic<bool> arrived{false};
+    std::atomic<bool> answered{false};
+    server.on("/events", [&](const httplib::Request&, httplib::Response& response) {
+        arrived = true;
+        server.waitForRelease(std::chrono::milliseconds(500));
+        answered = true;
+        response.status = 204;
+    });
+    auto client = std::make_unique<HttpEventClient>(server.base() + QStringLiteral("/events"));
+    client->send(QStringLiteral("app_started"), {});
+    ASSERT_TRUE(test::eventually([&] { return arrived.load(); }));
+    client.reset();
+    EXPECT_TRUE(answered);
 }
 
 }  // namespace

@@ -188,6 +188,17 @@ TEST_F(CalendarWebSourceTest, RefetchesAfterTheIntervalAndKeepsTheLastCalendarWh
     EXPECT_FALSE(log.lines()[0].contains("token123"));
 }
 
+TEST_F(CalendarWebSourceTest, TheRequestLogNamesTheServerButNotThePrivatePath) {
+    DetailLogging detail(QStringLiteral("tesk.context"));
+    LogCapture log;
+    calendar.sample();
+    ASSERT_TRUE(eventually([&] { return updates == 1; }));
+    const QString origin = server.url().section(QStringLiteral("/private"), 0, 0);
+    EXPECT_EQ(
+        log.lines(),
+        QStringList{QStringLiteral("[Vimo] (tesk.context) GET %1/\u2026: HTTP 200").arg(origin)});
+}
+
 TEST_F(CalendarWebSourceTest, AServerThatNeverAnswersTimesOutWithoutHoldingUpLocalFiles) {
     server.hold();
     const QString local = dir.file("local.ics");

@@ -248,16 +248,12 @@ TEST_F(WebClientTest, EndingTheClientCancelsRunningTransfers) {
         response.set_content("{}", "application/json");
     });
     QObject receiver;
-    QString error;
     bool delivered = false;
     const QString url = server.base() + QStringLiteral("/slow");
     const HttpOptions options = web->options();
-    web->run<QString>(
+    web->run<std::optional<WebError>>(
         &receiver, [url, options] { return ProviderHTTP::json(url, {}, options).error; },
-        [&](QString e) {
-            delivered = true;
-            error = e;
-        });
+        [&](std::optional<WebError>) { delivered = true; });
     ASSERT_TRUE(test::eventually([&] { return arrived.load(); }));
     web.reset();  // returns once the transfer has stopped, long before the server answers
     QCoreApplication::processEvents();

@@ -5,9 +5,11 @@
 namespace tesk::test {
 
 LoopbackServer::LoopbackServer() {
-    server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+    const auto dispatchAll = [this](const httplib::Request& request, httplib::Response& response) {
         dispatch(request, response);
-    });
+    };
+    server_.Get(".*", dispatchAll);
+    server_.Post(".*", dispatchAll);
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running())
@@ -56,7 +58,8 @@ void LoopbackServer::reply(const std::string& path, int status, std::string body
 void LoopbackServer::dispatch(const httplib::Request& request, httplib::Response& response) {
     {
         std::lock_guard lock(mutex_);
-        seen_.push_back({request.path, request.target, request.headers});
+        seen_.push_back(
+            {request.method, request.path, request.target, request.headers, request.body});
     }
     Handler handler;
     std::function<void()> gate;

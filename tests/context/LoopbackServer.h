@@ -18,9 +18,11 @@ namespace tesk::test {
 class LoopbackServer {
 public:
     struct Seen {
+        std::string method;
         std::string path;
         std::string target;  // path and query as sent
         httplib::Headers headers;
+        std::string body;
     };
 
     LoopbackServer();
@@ -31,8 +33,9 @@ public:
     // "http://127.0.0.1:<port>"
     QString base() const;
 
-    // Answers GET `path` (without query) with `handler` from now on, in place
-    // of any earlier handler of that path. Paths without one answer 404.
+    // Answers GET and POST `path` (without query) with `handler` from now on,
+    // in place of any earlier handler of that path. Paths without one answer
+    // 404.
     void on(const std::string& path, Handler handler);
     void reply(const std::string& path, int status, std::string body,
                std::string contentType = "application/json");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QLoggingCategory>
+#include <QString>
 #include <QStringList>
 
 namespace tesk::test {
@@ -11,6 +13,15 @@ public:
     ~LogCapture();
     QStringList lines() const;
     bool contains(const QString& fragment) const;
+};
+
+// Turns on the debug detail of one category ("tesk.context") while alive.
+class DetailLogging {
+public:
+    explicit DetailLogging(const QString& category) {
+        QLoggingCategory::setFilterRules(category + QStringLiteral(".debug=true"));
+    }
+    ~DetailLogging() { QLoggingCategory::setFilterRules(QString()); }
 };
 
 }  // namespace tesk::test

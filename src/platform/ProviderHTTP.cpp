@@ -1,6 +1,6 @@
-#include "context/ProviderHTTP.h"
+#include "platform/ProviderHTTP.h"
 
-#include "context/JsonFields.h"
+#include "platform/JsonFields.h"
 #include "platform/Log.h"
 
 #include <curl/curl.h>
@@ -123,19 +123,20 @@ int checkCancelled(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_
     return flag && flag->load() ? 1 : 0;
 }
 
-QString transportError(CURLcode code, bool tooLarge) {
+WebError::Kind transportError(CURLcode code, bool tooLarge) {
+    using Kind = WebError::Kind;
     switch (code) {
         case CURLE_WRITE_ERROR:
-            return tooLarge ? httpErrors::tooLarge : httpErrors::networkFailed;
+            return tooLarge ? Kind::tooLarge : Kind::networkFailed;
         case CURLE_FILESIZE_EXCEEDED:
-            return httpErrors::tooLarge;
+            return Kind::tooLarge;
         case CURLE_OPERATION_TIMEDOUT:
-            return httpErrors::timedOut;
+            return Kind::timedOut;
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
-            return httpErrors::hostNotFound;
+            return Kind::hostNotFound;
         case CURLE_COULDNT_CONNECT:
-            return httpErrors::cannotConnect;
+            return Kind::cannotConnect;
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CERTPROBLEM:
@@ -145,14 +146,14 @@ QString transportError(CURLcode code, bool tooLarge) {
         case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
         case CURLE_SSL_INVALIDCERTSTATUS:
         case CURLE_USE_SSL_FAILED:
-            return httpErrors::secureConnectionFailed;
+            return Kind::secureConnectionFailed;
         case CURLE_TOO_MANY_REDIRECTS:
-            return httpErrors::tooManyRedirects;
+            return Kind::tooManyRedirects;
         case CURLE_ABORTED_BY_CALLBACK:
-            return httpErrors::cancelled;
+            return Kind::cancelled;
         case CURLE_UNSUPPORTED_PROTOCOL:
         case CURLE_URL_MALFORMAT:
-            return httpErrors::invalidUrl;
+            return Kind::invalidUrl;
         case CURLE_PARTIAL_FILE:
         case CURLE_GOT_NOTHING:
         case CURLE_RECV_ERROR:
@@ -160,9 +161,9 @@ QString transportError(CURLcode code, bool tooLarge) {
         case CURLE_HTTP2:
         case CURLE_HTTP2_STREAM:
         case CURLE_WEIRD_SERVER_REPLY:
-            return httpErrors::connectionLost;
+            return Kind::connectionLost;
         default:
-            return httpErrors::networkFailed;
+            return Kind::networkFailed;
     }
 }
 
@@ -233,29 +234,57 @@ QString redacted(QString message, const QString& url, const HttpHeaders& headers
     return message;
 }
 
-}  // namespace
+// The server and path of an address, never its user, query or fragment.
+QString addressForLog(const QString& address, bool pathIsSecret) {
+    const CurlPtr<CURLU> url = parseUrl(address);
+    if (!url)
+        return QStringLiteral("an invalid address");
+    QString text = urlPart(url.get(), CURLUPART_SCHEME) + QStringLiteral("://") +
+                   urlPart(url.get(), CURLUPART_HOST);
+    const QString port = urlPart(url.get(), CURLUPART_PORT);
+    if (!port.isEmpty())
+        text += QLatin1Char(':') + port;
+    return text + (pathIsSecret ? QStringLiteral("/\u2026") : urlPart(url.get(), CURLUPART_PATH));
+}
 
-HttpResponse send(const HttpRequest& request, const HttpOptions& options) {
+// "HTTP 200", "timedOut", "httpStatus (HTTP 503)", "notJson (HTTP 200)".
+QString outcomeForLog(const std::optional<WebError>& error, long status) {
+    const QString answered = status > 0 ? QStringLiteral("HTTP %1").arg(status) : QString();
+    if (!error)
+        return answered;
+    const QString kind = QString::fromLatin1(nameOf(error->kind));
+    return answered.isEmpty() ? kind : QStringLiteral("%1 (%2)").arg(kind, answered);
+}
+
+void logRequest(const HttpRequest& request, const HttpOptions& options,
+                const std::optional<WebError>& error, long status) {
+    logDetail(contextLog(), QStringLiteral("%1 %2: %3")
+                                .arg(QString::fromLatin1(request.method),
+                                     addressForLog(request.url, options.pathIsSecret),
+                                     outcomeForLog(error, status)));
+}
+
+HttpResponse perform(const HttpRequest& request, const HttpOptions& options) {
     if (onMainThread()) {
         logLine(contextLog(), QStringLiteral("a web request was refused on the main thread"));
-        return HttpResponse::failure(httpErrors::onMainThread);
+        return HttpResponse::failure(WebError::Kind::onMainThread);
     }
     initCurlOnce();
 
     CurlPtr<CURLU> url = parseUrl(request.url);
     if (!url)
-        return HttpResponse::failure(httpErrors::invalidUrl);
+        return HttpResponse::failure(WebError::Kind::invalidUrl);
 
     const HttpHeaders headers = mergedHeaders(
         {{QStringLiteral("User-Agent"), QStringLiteral("Tesk/" TESK_VERSION)}}, request.headers);
     for (const auto& [name, value] : headers) {
         if (!isValidHeader(name, value))
-            return HttpResponse::failure(httpErrors::invalidHeader);
+            return HttpResponse::failure(WebError::Kind::invalidHeader);
     }
     CurlPtr<curl_slist> headerLines = headerList(headers);
     CurlPtr<CURL> curl(curl_easy_init());
     if (!curl || (!headerLines && !headers.empty()))
-        return HttpResponse::failure(httpErrors::networkFailed);
+        return HttpResponse::failure(WebError::Kind::networkFailed);
 
     Sink sink;
     sink.limit = options.maxBodyBytes;
@@ -294,21 +323,36 @@ HttpResponse send(const HttpRequest& request, const HttpOptions& options) {
     return response;
 }
 
+}  // namespace
+
+HttpResponse send(const HttpRequest& request, const HttpOptions& options) {
+    HttpResponse response = perform(request, options);
+    logRequest(request, options, response.error, response.status);
+    return response;
+}
+
 JsonResult json(const QString& url, const HttpHeaders& headers, const HttpOptions& options) {
     HttpRequest request;
     request.url = url;
     request.headers =
         mergedHeaders({{QStringLiteral("Accept"), QStringLiteral("application/json")}}, headers);
-    const HttpResponse response = send(request, options);
-    if (!response.error.isEmpty())
-        return JsonResult::failure(response.error);
-    if (!response.isSuccess())
-        return JsonResult::failure(
-            redacted(failureMessage(response.status, response.body), url, request.headers));
-    return parseJson(response.body);
+    const HttpResponse response = perform(request, options);
+    JsonResult result;
+    if (response.error) {
+        result = JsonResult::failure(*response.error);
+    } else if (!response.isSuccess()) {
+        WebError error = failedStatus(response.status, response.body);
+        error.serviceMessage = redacted(error.serviceMessage, url, request.headers);
+        result = JsonResult::failure(std::move(error));
+    } else {
+        result = parseJson(response.body);
+    }
+    logRequest(request, options, result.error, response.status);
+    return result;
 }
 
-QString failureMessage(long status, const QByteArray& body) {
+WebError failedStatus(long status, const QByteArray& body) {
+    WebError error{WebError::Kind::httpStatus, status};
     const JsonResult parsed = parseJson(body);
     if (parsed.value && parsed.value->is_object()) {
         const nlohmann::json& object = *parsed.value;
@@ -316,22 +360,22 @@ QString failureMessage(long status, const QByteArray& body) {
         if (!message)
             message = nonEmpty(jsonfield::string(object, "error"));
         if (!message) {
-            if (const nlohmann::json* error = jsonfield::object(object, "error"))
-                message = nonEmpty(jsonfield::string(*error, "message"));
+            if (const nlohmann::json* nested = jsonfield::object(object, "error"))
+                message = nonEmpty(jsonfield::string(*nested, "message"));
         }
         if (message)
-            return tidyMessage(*message);
+            error.serviceMessage = tidyMessage(*message);
     }
-    return QStringLiteral("HTTP %1").arg(status);
+    return error;
 }
 
 JsonResult parseJson(const QByteArray& body) {
     if (nestsTooDeep(body))
-        return JsonResult::failure(httpErrors::notJson);
+        return JsonResult::failure({WebError::Kind::notJson});
     JsonResult result;
     result.value = nlohmann::json::parse(body.cbegin(), body.cend(), nullptr, false);
     if (result.value->is_discarded())
-        return JsonResult::failure(httpErrors::notJson);
+        return JsonResult::failure({WebError::Kind::notJson});
     return result;
 }
 

@@ -1,7 +1,8 @@
 #include "context/LoopbackServer.h"
-#include "context/ProviderHTTP.h"
+#include "platform/ProviderHTTP.h"
 #include "storage/QtPrinters.h"
 #include "support/LogCapture.h"
+#include "support/WebErrorPrinter.h"
 
 #include <gtest/gtest.h>
 #include <future>
@@ -10,6 +11,7 @@ namespace tesk {
 namespace {
 
 using test::LoopbackServer;
+using Kind = WebError::Kind;
 using namespace std::chrono_literals;
 
 // Requests block, so the tests make them from a thread of their own.
@@ -17,6 +19,10 @@ JsonResult jsonOffMainThread(const QString& url, const HttpHeaders& headers = {}
                              HttpOptions options = {}) {
     return std::async(std::launch::async, [&] { return ProviderHTTP::json(url, headers, options); })
         .get();
+}
+
+std::optional<Kind> kindOf(const JsonResult& result) {
+    return result.error ? std::optional(result.error->kind) : std::nullopt;
 }
 
 class ProviderHTTPTest : public ::testing::Test {
@@ -33,18 +39,18 @@ struct FailedAnswer {
     int status;
     const char* body;
     const char* contentType;
-    const char* expected;
+    const char* serviceMessage;
 };
 
 TEST_F(ProviderHTTPTest, FailedAnswersGiveTheServicesTextOrTheStatus) {
     const FailedAnswer cases[] = {
         {401, R"({"error":{"message":"Invalid API key"}})", "application/json", "Invalid API key"},
-        {500, "<html><body>Internal error</body></html>", "text/html", "HTTP 500"},
+        {500, "<html><body>Internal error</body></html>", "text/html", ""},
         {404, R"({"error":"Not found"})", "application/json", "Not found"},
         {400, R"({"message":"Bad date","error":"ignored"})", "application/json", "Bad date"},
-        {403, R"({"message":"","error":{"message":7}})", "application/json", "HTTP 403"},
-        {502, "", "text/plain", "HTTP 502"},
-        {429, R"(["message"])", "application/json", "HTTP 429"},
+        {403, R"({"message":"","error":{"message":7}})", "application/json", ""},
+        {502, "", "text/plain", ""},
+        {429, R"(["message"])", "application/json", ""},
         {503, R"({"message":"Down\r\nfor\tmaintenance"})", "application/json",
          "Down for maintenance"},
     };
@@ -52,15 +58,18 @@ TEST_F(ProviderHTTPTest, FailedAnswersGiveTheServicesTextOrTheStatus) {
         answer(c.status, c.body, c.contentType);
         const JsonResult result = jsonOffMainThread(url());
         EXPECT_FALSE(result.value) << c.body;
-        EXPECT_EQ(result.error, QString::fromUtf8(c.expected)) << c.body;
+        EXPECT_EQ(result.error,
+                  (WebError{Kind::httpStatus, c.status, QString::fromUtf8(c.serviceMessage)}))
+            << c.body;
     }
 }
 
 TEST_F(ProviderHTTPTest, AVeryLongServiceMessageIsShortened) {
     answer(400, R"({"message":")" + std::string(5000, 'x') + R"("})");
     const JsonResult result = jsonOffMainThread(url());
-    EXPECT_LE(result.error.size(), 300);
-    EXPECT_TRUE(result.error.startsWith(QStringLiteral("xxxx")));
+    ASSERT_EQ(kindOf(result), Kind::httpStatus);
+    EXPECT_LE(result.error->serviceMessage.size(), 300);
+    EXPECT_TRUE(result.error->serviceMessage.startsWith(QStringLiteral("xxxx")));
 }
 
 TEST_F(ProviderHTTPTest, NeitherTheAddressNorAKeyReachesTheErrorText) {
@@ -75,9 +84,11 @@ TEST_F(ProviderHTTPTest, NeitherTheAddressNorAKeyReachesTheErrorText) {
         jsonOffMainThread(url("/echo?token=secret-query-value"),
                           {{QStringLiteral("Authorization"),
                             QStringLiteral("Bearer ") + QString::fromStdString(key)}});
-    EXPECT_TRUE(result.error.startsWith(QStringLiteral("Key "))) << result.error.toStdString();
-    EXPECT_FALSE(result.error.contains(QString::fromStdString(key)));
-    EXPECT_FALSE(result.error.contains(QStringLiteral("secret-query-value")));
+    ASSERT_EQ(kindOf(result), Kind::httpStatus);
+    const QString message = result.error->serviceMessage;
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Key "))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QString::fromStdString(key)));
+    EXPECT_FALSE(message.contains(QStringLiteral("secret-query-value")));
 }
 
 TEST_F(ProviderHTTPTest, ReturnsAnyJsonValueAtTheTopLevel) {
@@ -85,7 +96,7 @@ TEST_F(ProviderHTTPTest, ReturnsAnyJsonValueAtTheTopLevel) {
     const JsonResult number = jsonOffMainThread(url());
     ASSERT_TRUE(number.value);
     EXPECT_EQ(*number.value, 42);
-    EXPECT_TRUE(number.error.isEmpty());
+    EXPECT_FALSE(number.error);
 
     answer(200, R"("text")");
     EXPECT_EQ(*jsonOffMainThread(url()).value, "text");
@@ -122,14 +133,14 @@ TEST_F(ProviderHTTPTest, AcceptsGzipAnswers) {
                              "application/json");
     });
     const JsonResult result = jsonOffMainThread(url("/gz"));
-    ASSERT_TRUE(result.value) << result.error.toStdString();
+    ASSERT_TRUE(result.value) << testing::PrintToString(result.error);
     EXPECT_EQ(result.value->value("zipped", false), true);
 }
 
 TEST_F(ProviderHTTPTest, RefusesAddressesThatAreNotHttpOrHttps) {
     for (const char* bad : {"not a url", "ftp://127.0.0.1/x", "file:///etc/passwd", "http://",
                             "/relative/path", "gopher://127.0.0.1:70/"}) {
-        EXPECT_EQ(jsonOffMainThread(QString::fromUtf8(bad)).error, httpErrors::invalidUrl) << bad;
+        EXPECT_EQ(kindOf(jsonOffMainThread(QString::fromUtf8(bad))), Kind::invalidUrl) << bad;
     }
 }
 
@@ -139,7 +150,7 @@ TEST_F(ProviderHTTPTest, DoesNotFollowARedirectToAnotherScheme) {
     });
     const JsonResult result = jsonOffMainThread(url("/moved"));
     EXPECT_FALSE(result.value);
-    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_TRUE(result.error);
 }
 
 TEST_F(ProviderHTTPTest, RefusesHeaderValuesThatWouldAddHeaderLines) {
@@ -149,7 +160,7 @@ TEST_F(ProviderHTTPTest, RefusesHeaderValuesThatWouldAddHeaderLines) {
                      {QStringLiteral("X-Key"), QStringLiteral("abc\ndef")},
                      {QStringLiteral("Bad Name"), QStringLiteral("v")},
                      {QStringLiteral("X-Nul"), QStringLiteral("a") + QChar(0) + "b"}}) {
-        EXPECT_EQ(jsonOffMainThread(url(), {{name, value}}).error, httpErrors::invalidHeader);
+        EXPECT_EQ(kindOf(jsonOffMainThread(url(), {{name, value}})), Kind::invalidHeader);
     }
     EXPECT_TRUE(server.requests().empty());
 }
@@ -157,7 +168,7 @@ TEST_F(ProviderHTTPTest, RefusesHeaderValuesThatWouldAddHeaderLines) {
 struct Misbehaviour {
     const char* name;
     std::function<void(LoopbackServer&, httplib::Response&)> answer;
-    QString expected;
+    Kind expected;
     // The loopback server compresses large answers first, which takes time.
     std::chrono::milliseconds timeout = 20s;
 };
@@ -169,15 +180,15 @@ TEST_F(ProviderHTTPTest, BrokenAnswersGiveTheirErrors) {
          [](LoopbackServer&, httplib::Response& r) {
              r.set_content("<!doctype html><p>hello</p>", "text/html");
          },
-         httpErrors::notJson},
+         Kind::notJson},
         {"empty body",
          [](LoopbackServer&, httplib::Response& r) { r.set_content("", "text/plain"); },
-         httpErrors::notJson},
+         Kind::notJson},
         {"deeply nested",
          [](LoopbackServer&, httplib::Response& r) {
              r.set_content(test::deeplyNested(100000), "application/json");
          },
-         httpErrors::notJson},
+         Kind::notJson},
         {"truncated body",
          [](LoopbackServer&, httplib::Response& r) {
              r.set_content_provider(100, "application/json",
@@ -186,12 +197,12 @@ TEST_F(ProviderHTTPTest, BrokenAnswersGiveTheirErrors) {
                                         return false;
                                     });
          },
-         httpErrors::connectionLost},
+         Kind::connectionLost},
         {"ten megabytes with a length",
          [](LoopbackServer&, httplib::Response& r) {
              r.set_content(tenMegabytes, "application/json");
          },
-         httpErrors::tooLarge},
+         Kind::tooLarge},
         {"ten megabytes in chunks",
          [](LoopbackServer&, httplib::Response& r) {
              r.set_chunked_content_provider(
@@ -204,13 +215,13 @@ TEST_F(ProviderHTTPTest, BrokenAnswersGiveTheirErrors) {
                      return sink.write(tenMegabytes.data() + offset, n);
                  });
          },
-         httpErrors::tooLarge},
+         Kind::tooLarge},
         {"slower than the time-out",
          [](LoopbackServer& s, httplib::Response& r) {
              s.waitForRelease(10s);
              r.set_content("{}", "application/json");
          },
-         httpErrors::timedOut, 400ms},
+         Kind::timedOut, 400ms},
     };
     for (const Misbehaviour& c : cases) {
         HttpOptions options;
@@ -221,7 +232,7 @@ TEST_F(ProviderHTTPTest, BrokenAnswersGiveTheirErrors) {
                   });
         const JsonResult result = jsonOffMainThread(url("/broken"), {}, options);
         EXPECT_FALSE(result.value) << c.name;
-        EXPECT_EQ(result.error, c.expected) << c.name;
+        EXPECT_EQ(kindOf(result), c.expected) << c.name;
     }
 }
 
@@ -233,14 +244,14 @@ TEST_F(ProviderHTTPTest, AClosedPortCannotConnect) {
     }
     const JsonResult result =
         jsonOffMainThread(QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort));
-    EXPECT_EQ(result.error, httpErrors::cannotConnect);
+    EXPECT_EQ(kindOf(result), Kind::cannotConnect);
 }
 
 TEST_F(ProviderHTTPTest, RefusesToBlockTheMainThread) {
     answer(200, "{}");
     test::LogCapture log;
     const JsonResult result = ProviderHTTP::json(url(), {}, {});
-    EXPECT_EQ(result.error, httpErrors::onMainThread);
+    EXPECT_EQ(kindOf(result), Kind::onMainThread);
     EXPECT_TRUE(server.requests().empty());
     EXPECT_TRUE(log.contains(QStringLiteral("main thread")));
     EXPECT_FALSE(log.contains(server.base()));
@@ -258,7 +269,63 @@ TEST_F(ProviderHTTPTest, ASetCancelFlagStopsARunningTransfer) {
                               [&] { return ProviderHTTP::json(url("/slow"), {}, options); });
     std::this_thread::sleep_for(100ms);
     cancelled = true;
-    EXPECT_EQ(pending.get().error, httpErrors::cancelled);
+    EXPECT_EQ(kindOf(pending.get()), Kind::cancelled);
+}
+
+struct LoggedRequest {
+    const char* name;
+    QByteArray method;
+    QString address;  // "<base>" stands for the server's address, here and in the line
+    HttpHeaders headers;
+    bool pathIsSecret;
+    QString expectedLine;
+};
+
+TEST_F(ProviderHTTPTest, EachRequestLogsItsOutcomeWithoutQueryOrKeys) {
+    answer(200, "{}");
+    server.reply("/page", 200, "<html></html>", "text/html");
+    server.reply("/private/token123/cal.ics", 200, "{}");
+    const HttpHeaders key{{QStringLiteral("Authorization"), QStringLiteral("Bearer key-12345678")}};
+    const LoggedRequest cases[] = {
+        {"answered", "GET", "<base>/answer?token=query-secret", key, false,
+         "GET <base>/answer: HTTP 200"},
+        {"failed status", "GET", "<base>/missing?token=query-secret", key, false,
+         "GET <base>/missing: httpStatus (HTTP 404)"},
+        {"not json", "GET", "<base>/page", {}, false, "GET <base>/page: notJson (HTTP 200)"},
+        {"secret path",
+         "GET",
+         "<base>/private/token123/cal.ics",
+         {},
+         true,
+         "GET <base>/\u2026: HTTP 200"},
+        {"posted", "POST", "<base>/answer?token=query-secret", key, false,
+         "POST <base>/answer: HTTP 200"},
+        {"invalid address",
+         "GET",
+         "ftp://user:password@127.0.0.1/x",
+         {},
+         false,
+         "GET an invalid address: invalidUrl"},
+    };
+    const auto withBase = [&](QString text) {
+        return text.replace(QStringLiteral("<base>"), server.base());
+    };
+    for (const LoggedRequest& c : cases) {
+        test::DetailLogging detail(QStringLiteral("tesk.context"));
+        test::LogCapture log;
+        HttpOptions options;
+        options.pathIsSecret = c.pathIsSecret;
+        const HttpRequest request{withBase(c.address), c.method, c.headers, "{}"};
+        std::async(std::launch::async, [&] {
+            if (c.method == "POST")
+                ProviderHTTP::send(request, options);
+            else
+                ProviderHTTP::json(request.url, request.headers, options);
+        }).get();
+        EXPECT_EQ(log.lines(),
+                  QStringList{QStringLiteral("[Vimo] (tesk.context) ") + withBase(c.expectedLine)})
+            << c.name;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+#include "platform/WebError.h"
+
+namespace tesk {
+
+QString WebError::text() const {
+    switch (kind) {
+        case Kind::invalidUrl:
+            return QStringLiteral("Invalid URL");
+        case Kind::invalidHeader:
+            return QStringLiteral("Invalid request header");
+        case Kind::timedOut:
+            return QStringLiteral("The request timed out.");
+        case Kind::hostNotFound:
+            return QStringLiteral("A server with the specified hostname could not be found.");
+        case Kind::cannotConnect:
+            return QStringLiteral("Could not connect to the server.");
+        case Kind::secureConnectionFailed:
+            return QStringLiteral("A secure connection to the server could not be made.");
+        case Kind::connectionLost:
+            return QStringLiteral("The network connection was lost.");
+        case Kind::tooManyRedirects:
+            return QStringLiteral("Too many HTTP redirects.");
+        case Kind::tooLarge:
+            return QStringLiteral("The server's answer is too large.");
+        case Kind::cancelled:
+            return QStringLiteral("The request was cancelled.");
+        case Kind::onMainThread:
+            return QStringLiteral("The request was not sent.");
+        case Kind::networkFailed:
+            return QStringLiteral("The network request failed.");
+        case Kind::httpStatus:
+            return serviceMessage.isEmpty() ? QStringLiteral("HTTP %1").arg(httpStatus)
+                                            : serviceMessage;
+        case Kind::notJson:
+            return QStringLiteral(
+                "The data couldn't be read because it isn't in the correct format.");
+    }
+    return QStringLiteral("The network request failed.");
+}
+
+const char* nameOf(WebError::Kind kind) {
+    switch (kind) {
+        case WebError::Kind::invalidUrl:
+            return "invalidUrl";
+        case WebError::Kind::invalidHeader:
+            return "invalidHeader";
+        case WebError::Kind::timedOut:
+            return "timedOut";
+        case WebError::Kind::hostNotFound:
+            return "hostNotFound";
+        case WebError::Kind::cannotConnect:
+            return "cannotConnect";
+        case WebError::Kind::secureConnectionFailed:
+            return "secureConnectionFailed";
+        case WebError::Kind::connectionLost:
+            return "connectionLost";
+        case WebError::Kind::tooManyRedirects:
+            return "tooManyRedirects";
+        case WebError::Kind::tooLarge:
+            return "tooLarge";
+        case WebError::Kind::cancelled:
+            return "cancelled";
+        case WebError::Kind::onMainThread:
+            return "onMainThread";
+        case WebError::Kind::networkFailed:
+            return "networkFailed";
+        case WebError::Kind::httpStatus:
+            return "httpStatus";
+        case WebError::Kind::notJson:
+            return "notJson";
+    }
+    return "networkFailed";
+}
+
+}  // namespace tesk

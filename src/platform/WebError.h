@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+namespace tesk {
+
+// Why a web request gave no usable answer. The user sees text(); code and
+// tests look at the kind.
+struct WebError {
+    enum class Kind {
+        invalidUrl,
+        invalidHeader,
+        timedOut,
+        hostNotFound,
+        cannotConnect,
+        secureConnectionFailed,
+        connectionLost,
+        tooManyRedirects,
+        tooLarge,
+        cancelled,
+        onMainThread,
+        networkFailed,
+        // The server answered with a status outside 200..299.
+        httpStatus,
+        notJson,
+    };
+
+    Kind kind = Kind::networkFailed;
+    // With httpStatus: the status, and the service's own explanation when it
+    // gave one (one line, shortened, without the address or a key).
+    long httpStatus = 0;
+    QString serviceMessage{};
+
+    // The sentence shown to the user.
+    QString text() const;
+
+    friend bool operator==(const WebError&, const WebError&) = default;
+};
+
+// The kind's name as written in code, for log lines and test output.
+const char* nameOf(WebError::Kind kind);
+
+}  // namespace tesk

@@ -1,0 +1,40 @@
+#include "platform/WebError.h"
+#include "storage/QtPrinters.h"
+#include "support/WebErrorPrinter.h"
+
+#include <gtest/gtest.h>
+
+namespace tesk {
+namespace {
+
+using Kind = WebError::Kind;
+
+struct ShownError {
+    WebError error;
+    const char* text;
+};
+
+TEST(WebError, EachKindShowsItsSentence) {
+    const ShownError cases[] = {
+        {{Kind::invalidUrl}, "Invalid URL"},
+        {{Kind::invalidHeader}, "Invalid request header"},
+        {{Kind::timedOut}, "The request timed out."},
+        {{Kind::hostNotFound}, "A server with the specified hostname could not be found."},
+        {{Kind::cannotConnect}, "Could not connect to the server."},
+        {{Kind::secureConnectionFailed}, "A secure connection to the server could not be made."},
+        {{Kind::connectionLost}, "The network connection was lost."},
+        {{Kind::tooManyRedirects}, "Too many HTTP redirects."},
+        {{Kind::tooLarge}, "The server's answer is too large."},
+        {{Kind::cancelled}, "The request was cancelled."},
+        {{Kind::onMainThread}, "The request was not sent."},
+        {{Kind::networkFailed}, "The network request failed."},
+        {{Kind::notJson}, "The data couldn't be read because it isn't in the correct format."},
+        {{Kind::httpStatus, 503}, "HTTP 503"},
+        {{Kind::httpStatus, 401, QStringLiteral("Invalid API key")}, "Invalid API key"},
+    };
+    for (const ShownError& c : cases)
+        EXPECT_EQ(c.error.text(), QString::fromUtf8(c.text)) << testing::PrintToString(c.error);
+}
+
+}  // namespace
+}  // namespace tesk
