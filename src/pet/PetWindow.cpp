@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QScopeGuard>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
@@ -144,21 +143,21 @@ void PetWindow::paintEvent(QPaintEvent* event) {
 void PetWindow::present(const QRegion& region) {
     if (!isExposed())
         return;
-    content_.beginPresentation();
-    const auto end = qScopeGuard([this] { content_.endPresentation(); });
-    QRegion wanted = region & bounds();
-    // Outside what its content draws, a translucent window is clear and an
-    // opaque one shaped away.
-    wanted &= content_.drawnArea();
-    if (wanted.isEmpty())
-        return;
-    if (!native_) {
-        presentThroughBackingStore(wanted);
-        return;
-    }
-    for (const QRect& area : wanted)
-        putPixels(area);
-    xcb_flush(native_->connection);
+    content_.presenting([&] {
+        QRegion wanted = region & bounds();
+        // Outside what its content draws, a translucent window is clear and
+        // an opaque one shaped away.
+        wanted &= content_.drawnArea();
+        if (wanted.isEmpty())
+            return;
+        if (!native_) {
+            presentThroughBackingStore(wanted);
+            return;
+        }
+        for (const QRect& area : wanted)
+            putPixels(area);
+        xcb_flush(native_->connection);
+    });
 }
 
 // Into a buffer kept from call to call, with rows exactly as wide as the area.

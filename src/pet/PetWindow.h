@@ -24,10 +24,10 @@ public:
     virtual QRegion drawnArea() const = 0;
     // Draws `area` (points), clear beforehand, with window coordinates.
     virtual void draw(QPainter& painter, const QRect& area) = 0;
-    // Around each drawing and its sending: the content may be shown from
-    // another thread as well, and pictures must reach the server in order.
-    virtual void beginPresentation() {}
-    virtual void endPresentation() {}
+    // Runs `present`, which asks for the drawn area, draws and sends: the
+    // content may be shown from another thread as well, and pictures must
+    // reach the server in order, so it holds whatever that thread holds.
+    virtual void presenting(const std::function<void()>& present) { present(); }
 };
 
 // A window over the whole screen for the pet, with the wallpaper windows'
