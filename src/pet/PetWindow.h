@@ -13,6 +13,7 @@
 
 namespace tesk {
 
+class WindowPixels;
 class X11Desktop;
 
 // What a pet window shows: its owner draws it on request.
@@ -76,8 +77,7 @@ private:
     QRect devicePixels(const QRect& rect) const;
     QImage drawArea(const QRect& area);
     void putPixels(const QRect& area);
-    struct Native;
-    static void putImage(const Native& native, const QImage& image, const QRect& target);
+    static void putImage(WindowPixels& native, const QImage& image, const QRect& target);
     void presentThroughBackingStore(const QRegion& region);
 
     const bool translucent_;
@@ -88,7 +88,7 @@ private:
     std::vector<uchar> buffer_;
 
     // Straight to the X server, when its pixels are laid out as ours.
-    std::unique_ptr<Native> native_;
+    std::unique_ptr<WindowPixels> native_;
     std::unique_ptr<QBackingStore> store_;
 };
 
