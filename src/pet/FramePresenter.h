@@ -1,78 +1,63 @@
 #pragma once
 
-#include "pet/PetEngine.h"
-#include "pet/PetSprite.h"
+#include "pet/PetPresenter.h"
 
-#include <QImage>
-#include <QRect>
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <thread>
-#include <vector>
 
 namespace tesk {
 
-// A frame of the pet drawn ahead, waiting for its date.
-struct DrawnFrame {
-    PetEngine::Clock::time_point due;
-    int framesPerSecond = 0;  // the pace after it
-    PetSprite sprite;
-    QRect covered;  // where the pet is, in points, within the window
-    QRect repaint;  // where it was and is
-    QImage drawn;   // the window's pixels over `repaint`, when drawn ahead
-    QRect target;   // `repaint` in device pixels: where `drawn` goes
-    quint64 groundVersion = 0;
-};
-
 // Shows frames drawn ahead at their dates from a thread of its own, so that
 // an animation does not wake the main loop for each of its frames (each
-// wake-up of which costs several times the sending of a small picture).
+// wake-up of which costs several times the sending of a small picture). The
+// presenter on X11.
 //
-// `show` is called on that thread for each frame in turn, with the lock
-// held, and takes what it keeps of the frame; whoever else draws into the same window holds the
-// lock while drawing and sending, so that the X server gets the pictures in the order shown.
-// `hungry` is called, without the lock, when no more than `lowWater` frames
-// are left or overdue frames were let go; `drop` takes frames let go, with the lock held.
-class FramePresenter {
+// Each frame due takes the place of the one shown. Its pixels drawn ahead
+// go to the sink when they still `fit` (the ground they were drawn over is
+// still there) and reach over the pet shown before (else frames were let go
+// in between); otherwise the main thread is asked to `redraw` the area.
+// `fits`, `redraw` and `shown` are called on the presenter's thread with its
+// lock held; `hungry` without the lock, when no more than `lowWater` frames
+// are left or overdue frames were let go.
+class FramePresenter final : public PetPresenter {
 public:
-    using Clock = PetEngine::Clock;
     struct Hooks {
         std::function<Clock::time_point()> now;
-        std::function<void(DrawnFrame&)> show;
-        std::function<void(DrawnFrame&&)> drop;
+        std::function<bool(const DrawnFrame&)> fits;
+        std::function<void(const QRect& area)> redraw;
+        std::function<void(const DrawnFrame&)> shown;
         std::function<void()> hungry;
     };
 
     // Frames later than this are not shown late but let go.
-    static constexpr std::chrono::milliseconds kOverdue{250};
+    static constexpr std::chrono::milliseconds kOverdue = PetFrameSource::kOverdue;
     // How early a frame may be shown.
-    static constexpr std::chrono::milliseconds kEarly{2};
+    static constexpr std::chrono::milliseconds kEarly = PetFrameSource::kEarly;
 
     FramePresenter(Hooks hooks, std::size_t lowWater);
-    ~FramePresenter();
-    FramePresenter(const FramePresenter&) = delete;
-    FramePresenter& operator=(const FramePresenter&) = delete;
+    ~FramePresenter() override;
 
-    // Hands over frames, in order, after those queued.
-    void push(std::vector<DrawnFrame>&& frames);
-    // Lets every queued frame go (through `drop`), waiting for a frame being
-    // shown.
-    void clear();
-    std::size_t queued() const;
-
-    std::mutex& mutex() const { return mutex_; }
+    void push(std::vector<DrawnFrame>&& frames) override;
+    void clear() override;
+    std::size_t queued() const override;
+    std::size_t lowWater() const override { return lowWater_; }
+    bool isBusy() const override { return queued() > 0; }
+    bool showsOffThread() const override { return true; }
+    void setSink(FrameSink sink) override;
 
 private:
     void run();
+    void show(DrawnFrame& frame);
     void dropAllLocked();
+    void forgetLocked() override { sink_ = {}; }
 
     const Hooks hooks_;
     const std::size_t lowWater_;
-    mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<DrawnFrame> queue_;
+    FrameSink sink_;
     bool askedForMore_ = false;
     bool stopping_ = false;
     std::thread thread_;

@@ -3,6 +3,7 @@
 #include "pet/PetArtist.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tesk {
 
@@ -45,6 +46,14 @@ QRectF petCanvasRect(const PetPlacement& placement, double x, double height) {
 
 QRect petRepaintRect(const QRectF& before, const QRectF& after) {
     return before.united(after).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+QRect petDevicePixels(const QRect& rect, double ratio) {
+    if (rect.isEmpty())
+        return {};
+    return QRect(QPoint(int(std::floor(rect.left() * ratio)), int(std::floor(rect.top() * ratio))),
+                 QPoint(int(std::ceil((rect.right() + 1) * ratio)) - 1,
+                        int(std::ceil((rect.bottom() + 1) * ratio)) - 1));
 }
 
 }  // namespace tesk

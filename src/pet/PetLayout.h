@@ -30,4 +30,7 @@ QPointF petOrigin(const PetPlacement& placement, double x);
 // canvas to the next: both canvases, grown by a point for antialiasing.
 QRect petRepaintRect(const QRectF& before, const QRectF& after);
 
+// The area of `rect` (points) in whole device pixels.
+QRect petDevicePixels(const QRect& rect, double ratio);
+
 }  // namespace tesk

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "pet/FramePresenter.h"
 #include "pet/PetArtist.h"
 #include "pet/PetEngine.h"
-#include "pet/PetSchedule.h"
+#include "pet/PetFrameSource.h"
+#include "pet/PetGround.h"
+#include "pet/PetPresenter.h"
+#include "pet/PetRenderer.h"
 #include "pet/PetSprite.h"
 #include "pet/PetWindow.h"
 
 #include <QColor>
-#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -17,11 +18,9 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace tesk {
 
@@ -30,7 +29,6 @@ class DesktopWindow;
 class PreferencesStore;
 class ScreenRest;
 class X11Desktop;
-struct SpriteTask;
 
 // What the pet views of a run share.
 struct PetViewContext {
@@ -47,29 +45,25 @@ struct PetViewContext {
     std::optional<PetBehavior> forced;
 };
 
-// The pet on one screen: its engine, frame clock and window. The window
-// covers the screen above the wallpaper and lets every click through; it
-// exists only while the pet is switched on.
+// The pet on one screen: it ties its frame source, renderer, presenter and
+// window together, and follows the preferences and the user's idleness. The
+// window covers the screen above the wallpaper and lets every click through;
+// it exists only while the pet is switched on.
 //
 // With a compositor the window is translucent. Without one it is opaque and
-// shaped to a stretch of ground around the pet, where it shows what lies
-// beneath (the wallpaper window's drawing over the desktop picture, or the
-// desktop picture alone), then the pet. That stretch is drawn once and kept:
-// it moves along when the pet walks out of it, and what the wallpaper
-// repaints in it is drawn again (see PetWindows::watchGround).
+// shaped to a stretch of ground around the pet (PetGround), where it shows
+// what lies beneath, then the pet; what the wallpaper repaints in it is
+// drawn again (see PetWindows::watchGround).
 //
 // Frames come at the pace of PetSchedule while the window is shown, slower
 // while the screen rests, and each shows anew only where the pet was and is.
-// They are drawn several at a time, ahead, on a worker of the global thread
-// pool: a lone frame drawn now and then finds every cache cold and costs
-// several times one drawn right after another, and on a pool worker QPainter
-// does not hand its fills around the pool, which for a picture this small
-// costs more than the drawing. On X11 a FramePresenter then sends each to the
-// server at its date from a thread of its own, so the main loop wakes once
-// for a batch rather than for every frame; elsewhere the view's clock shows
-// them. The engine is advanced for each frame with the date it is due, as if
-// it were drawn then; a change of the pet's kind, size or colour drops the
-// frames drawn ahead.
+// They are planned by the frame source and drawn several at a time, ahead,
+// by the renderer. On X11 a FramePresenter then sends each to the server at
+// its date from a thread of its own, so the main loop wakes once for a batch
+// rather than for every frame; elsewhere a TimerPresenter shows them from
+// the main loop's clock. The engine is advanced for each frame with the date
+// it is due, as if it were drawn then; a change of the pet's kind, size or
+// colour drops the frames drawn ahead.
 class PetView : public QObject, private PetWindowContent {
     Q_OBJECT
 public:
@@ -91,16 +85,16 @@ public:
     // The pace of the frames being shown, in frames per second.
     int framesPerSecond() const { return framesPerSecond_; }
 
-    PetEngine& engine() { return engine_; }
+    PetEngine& engine() { return source_.engine(); }
     // The frame shown last.
     PetSprite sprite() const;
 
     // Frames drawn ahead at a time; how late a frame may be and still be
     // shown, and how early the clock may show it.
-    static constexpr int kFramesAhead = 8;
-    static constexpr std::chrono::milliseconds kOverdue = FramePresenter::kOverdue;
-    static constexpr std::chrono::milliseconds kEarly = FramePresenter::kEarly;
-    // More frames are drawn when no more than these wait to be shown.
+    static constexpr int kFramesAhead = PetFrameSource::kFramesAhead;
+    static constexpr std::chrono::milliseconds kOverdue = PetFrameSource::kOverdue;
+    static constexpr std::chrono::milliseconds kEarly = PetFrameSource::kEarly;
+    // More frames are drawn when no more than these wait to be shown (on X11).
     static constexpr std::size_t kLowWater = 3;
     // Room kept on either side of the pet's canvas, in pet heights.
     static constexpr double kGroundMargin = 4;
@@ -115,86 +109,58 @@ signals:
     void framed(const QRect& repaint);
 
 private:
+    std::unique_ptr<PetPresenter> makePresenter();
+    bool isShowing() const;
     void startTicking();
     void stopTicking();
     void tick();
-    bool following(bool framesWaiting, PetEngine::Clock::time_point now) const;
     void prepareFrames(PetEngine::Clock::time_point first, const QRect& previous);
-    void adopt(const std::shared_ptr<SpriteTask>& task);
-    void cancelDrawing();
+    void adopt(std::vector<Frame>&& frames);
     void dropFramesAhead();
     void redrawAhead();
     const QColor& accent();
     void followLooks();
-    void keepSpareLocked(PetSprite&& sprite);
-    PetSprite takeSpare();
     void showFrame(Frame& frame);
-    void showFromPresenter(Frame& frame);
-    bool isPresenting() const;
-    static QRect canvasOf(const PetSprite& sprite);
-    void scheduleNext();
+    void shownAhead(const Frame& frame);
+    void redrawLater(const QRect& area);
     void onVisibleChanged(bool visible);
-    bool userIdle();
 
     QRegion drawnArea() const override;
     void draw(QPainter& painter, const QRect& area) override;
-    void beginPresentation() override;
-    void endPresentation() override;
+    void presenting(const std::function<void()>& present) override;
 
 protected:
     void connectNotify(const QMetaMethod& signal) override;
 
 private:
     DesktopWindow* groundWindow() const;
+    PetGround::Beneath beneath();
     void followGround(const QRect& pet, const std::optional<QRect>& canvas);
-    void moveGround(const QRect& area, double ratio);
     void groundChanged();
     void drawGround(QPainter& painter, const QRect& area);
-    void keepGround(const QRegion& missing, double ratio);
-    void drawBackdrop(QPainter& painter, const QRect& area);
 
     PetViewContext context_;
     QPointer<QScreen> screen_;
     const bool translucent_;
-    PetEngine engine_;
-    PetSchedule schedule_;
+    PetFrameSource source_;
     ArtistCache artists_;
     std::optional<QColor> accent_;
     // The looks of the frames drawn ahead.
     PetKind drawnKind_ = PetKind::cat;
     PetSize drawnSize_ = PetSize::medium;
     QColor drawnAccent_;
-    QTimer clock_;
+    QTimer kick_;  // the first frames after the window shows
     std::unique_ptr<PetWindow> window_;
-
-    // Without a presenter (off X11) the frames wait here for the clock.
-    std::deque<Frame> ahead_;               // drawn, not yet shown, in order
-    std::shared_ptr<SpriteTask> drawing_;   // frames being drawn
-    PetEngine::Clock::time_point lastDue_;  // of the last frame drawn or drawing
-    QRect lastCovered_;                     // where the last frame handed over has the pet
+    PetRenderer renderer_;
+    QRect lastCovered_;  // where the last frame handed over has the pet
     std::atomic<int> framesPerSecond_ = 0;
     std::atomic<bool> framesWatched_ = false;
-
-    // Shared with the presenter's thread, under its lock: what is shown, the
-    // buffers of frames gone by, and where the window takes pixels drawn
-    // ahead (unset without X11).
-    PetSprite shown_;
-    QRect shownPet_;  // where the pet shown last is, in points
-    std::vector<PetSprite> spares_;
-    std::function<void(const QImage&, const QRect&)> sink_;
-
-    // The stretch of ground an opaque window shows (points), and what lies
-    // beneath there, with the parts not yet drawn; the version counts its
-    // changes, so that frames drawn over an older one are drawn again.
-    QRect groundArea_;
-    const DesktopWindow* groundSource_ = nullptr;
-    QImage ground_;
-    QRegion groundStale_;
-    std::atomic<quint64> groundVersion_ = 0;
-    bool keepingGround_ = false;
+    PetGround ground_;  // for an opaque window
+    // What is shown, while the window draws (under the presenter's lock).
+    const ShownFrame* scene_ = nullptr;
 
     // Last: it goes first, before what its thread uses.
-    FramePresenter presenter_;
+    std::unique_ptr<PetPresenter> presenter_;
 };
 
 }  // namespace tesk

@@ -13,6 +13,7 @@
 
 namespace tesk {
 
+class WindowPixels;
 class X11Desktop;
 
 // What a pet window shows: its owner draws it on request.
@@ -24,10 +25,10 @@ public:
     virtual QRegion drawnArea() const = 0;
     // Draws `area` (points), clear beforehand, with window coordinates.
     virtual void draw(QPainter& painter, const QRect& area) = 0;
-    // Around each drawing and its sending: the content may be shown from
-    // another thread as well, and pictures must reach the server in order.
-    virtual void beginPresentation() {}
-    virtual void endPresentation() {}
+    // Runs `present`, which asks for the drawn area, draws and sends: the
+    // content may be shown from another thread as well, and pictures must
+    // reach the server in order, so it holds whatever that thread holds.
+    virtual void presenting(const std::function<void()>& present) { present(); }
 };
 
 // A window over the whole screen for the pet, with the wallpaper windows'
@@ -76,8 +77,7 @@ private:
     QRect devicePixels(const QRect& rect) const;
     QImage drawArea(const QRect& area);
     void putPixels(const QRect& area);
-    struct Native;
-    static void putImage(const Native& native, const QImage& image, const QRect& target);
+    static void putImage(WindowPixels& native, const QImage& image, const QRect& target);
     void presentThroughBackingStore(const QRegion& region);
 
     const bool translucent_;
@@ -88,7 +88,7 @@ private:
     std::vector<uchar> buffer_;
 
     // Straight to the X server, when its pixels are laid out as ours.
-    std::unique_ptr<Native> native_;
+    std::unique_ptr<WindowPixels> native_;
     std::unique_ptr<QBackingStore> store_;
 };
 

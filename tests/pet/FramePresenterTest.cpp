@@ -15,13 +15,23 @@ namespace {
 using Clock = FramePresenter::Clock;
 using std::chrono::milliseconds;
 
+// Each frame has a buffer, kept when the frame goes.
 std::vector<DrawnFrame> framesAt(Clock::time_point first, int count, milliseconds step) {
     std::vector<DrawnFrame> frames(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        frames[std::size_t(i)].due = first + i * step;
-        frames[std::size_t(i)].framesPerSecond = i;  // tells the frames apart
+        DrawnFrame& frame = frames[std::size_t(i)];
+        frame.due = first + i * step;
+        frame.framesPerSecond = i;  // tells the frames apart
+        frame.sprite.image = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
     }
     return frames;
+}
+
+std::size_t sparesOf(PetPresenter& presenter) {
+    std::size_t spares = 0;
+    while (!presenter.takeSpare().image.isNull())
+        ++spares;
+    return spares;
 }
 
 // What the presenter did, as its hooks saw it.
@@ -30,19 +40,24 @@ struct Record {
     std::vector<int> shown;
     std::vector<Clock::time_point> shownAt;
     std::vector<Clock::time_point> dueOf;
-    int dropped = 0;
+    std::vector<QRect> redrawn;
+    std::atomic<bool> fits = true;
     std::atomic<int> hungry = 0;
 
     FramePresenter::Hooks hooks() {
         return {
             [] { return Clock::now(); },
-            [this](DrawnFrame& frame) {
+            [this](const DrawnFrame&) { return bool(fits); },
+            [this](const QRect& area) {
+                const std::lock_guard lock(mutex);
+                redrawn.push_back(area);
+            },
+            [this](const DrawnFrame& frame) {
                 const std::lock_guard lock(mutex);
                 shown.push_back(frame.framesPerSecond);
                 shownAt.push_back(Clock::now());
                 dueOf.push_back(frame.due);
             },
-            [this](DrawnFrame&&) { ++dropped; },
             [this] { ++hungry; },
         };
     }
@@ -62,7 +77,10 @@ TEST(FramePresenter, ShowsEachFrameInOrderNotBeforeItsDate) {
     EXPECT_EQ(record.shown, (std::vector<int>{0, 1, 2, 3, 4, 5}));
     for (std::size_t i = 0; i < record.shown.size(); ++i)
         EXPECT_GE(record.shownAt[i], record.dueOf[i] - FramePresenter::kEarly) << i;
-    EXPECT_EQ(record.dropped, 0);
+    // None was let go: each took the place of the one before, whose buffer
+    // is kept, and the last is shown.
+    EXPECT_EQ(sparesOf(presenter), 5u);
+    EXPECT_FALSE(presenter.shownSprite().image.isNull());
     // It asked for more once when two were left, and not again until given more.
     EXPECT_EQ(record.hungry, 1);
 }
@@ -74,8 +92,7 @@ TEST(FramePresenter, OverdueFramesAreLetGoAndMoreAskedFor) {
     ASSERT_TRUE(test::eventually([&] { return record.hungry == 1; }, 5000));
     EXPECT_EQ(record.shownCount(), 0u);
     EXPECT_EQ(presenter.queued(), 0u);
-    const std::lock_guard lock(record.mutex);
-    EXPECT_EQ(record.dropped, 4);
+    EXPECT_EQ(sparesOf(presenter), 4u);
 }
 
 TEST(FramePresenter, ClearingLetsQueuedFramesGoAndShowsNothingMore) {
@@ -87,8 +104,50 @@ TEST(FramePresenter, ClearingLetsQueuedFramesGoAndShowsNothingMore) {
     EXPECT_EQ(presenter.queued(), 0u);
     test::runEventsFor(100);
     EXPECT_EQ(record.shownCount(), 0u);
-    const std::lock_guard lock(record.mutex);
-    EXPECT_EQ(record.dropped, 3);
+    EXPECT_EQ(sparesOf(presenter), 3u);
+}
+
+// Pixels drawn ahead go straight to the sink while they fit what lies
+// beneath and reach over the pet shown before; otherwise the area is drawn
+// again, with the old place of the pet, which stays part of what is drawn.
+TEST(FramePresenter, SendsPixelsDrawnAheadOrAsksForTheAreaDrawnAgain) {
+    Record record;
+    std::mutex sunk;
+    std::vector<QRect> targets;
+    FramePresenter presenter(record.hooks(), 0);
+    presenter.setSink([&](const QImage&, const QRect& target) {
+        const std::lock_guard lock(sunk);
+        targets.push_back(target);
+    });
+    std::vector<DrawnFrame> frames = framesAt(Clock::now(), 1, milliseconds(0));
+    frames[0].covered = QRect(10, 10, 20, 20);
+    frames[0].repaint = QRect(9, 9, 22, 22);
+    frames[0].drawn = QImage(22, 22, QImage::Format_ARGB32_Premultiplied);
+    frames[0].target = QRect(9, 9, 22, 22);
+    presenter.push(std::move(frames));
+    ASSERT_TRUE(test::eventually([&] { return record.shownCount() == 1; }, 5000));
+    {
+        const std::lock_guard lock(sunk);
+        EXPECT_EQ(targets, (std::vector<QRect>{QRect(9, 9, 22, 22)}));
+    }
+    EXPECT_EQ(presenter.shownPet(), QRect(10, 10, 20, 20));
+
+    // Drawn over a ground since changed.
+    record.fits = false;
+    frames = framesAt(Clock::now(), 1, milliseconds(0));
+    frames[0].covered = QRect(40, 10, 20, 20);
+    frames[0].repaint = QRect(39, 9, 22, 22);
+    frames[0].drawn = QImage(22, 22, QImage::Format_ARGB32_Premultiplied);
+    presenter.push(std::move(frames));
+    ASSERT_TRUE(test::eventually([&] { return record.shownCount() == 2; }, 5000));
+    {
+        const std::lock_guard lock(record.mutex);
+        EXPECT_EQ(record.redrawn,
+                  (std::vector<QRect>{QRect(39, 9, 22, 22) | QRect(10, 10, 20, 20)}));
+    }
+    EXPECT_EQ(presenter.shownPet(), QRect(40, 10, 20, 20) | QRect(10, 10, 20, 20));
+    const std::lock_guard lock(sunk);
+    EXPECT_EQ(targets.size(), 1u);
 }
 
 }  // namespace
