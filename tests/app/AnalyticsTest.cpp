@@ -1,7 +1,7 @@
 #include "app/Analytics.h"
-#include "context/LoopbackServer.h"
 #include "platform/DefaultsStore.h"
 #include "support/Eventually.h"
+#include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // server standing in for every web service.
 
 #include "CoordinatorFixture.h"
-#include "context/LoopbackServer.h"
+#include "support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
 

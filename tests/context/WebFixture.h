@@ -1,10 +1,10 @@
 #pragma once
 
-#include "context/LoopbackServer.h"
 #include "context/WebClient.h"
 #include "context/WebTestSupport.h"
 #include "seams/Clock.h"
 #include "storage/QtPrinters.h"
+#include "support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
 #include <QTimeZone>

@@ -24,7 +24,10 @@ std::vector<DrawnFrame> framesAt(Clock::time_point first, int count, millisecond
     return frames;
 }
 
+// The presenter's clock moves 5 ms at each reading, whatever the machine's
+// load: frames become due in turn and are never late.
 struct Record {
+    Clock::time_point clock = Clock::now();
     bool active = true;
     std::vector<int> shown;
     std::vector<Clock::time_point> shownAt;
@@ -35,11 +38,11 @@ struct Record {
 
     TimerPresenter::Hooks hooks() {
         return {
-            [] { return Clock::now(); },
+            [this] { return clock += milliseconds(5); },
             [this] { return active; },
             [this](DrawnFrame& frame) {
                 shown.push_back(frame.framesPerSecond);
-                shownAt.push_back(Clock::now());
+                shownAt.push_back(clock);
                 dueOf.push_back(frame.due);
                 presenter->replaceShown(std::move(frame.sprite));
             },
@@ -53,7 +56,7 @@ TEST(TimerPresenter, ShowsEachFrameInOrderNotBeforeItsDate) {
     Record record;
     TimerPresenter presenter(record.hooks());
     record.presenter = &presenter;
-    presenter.push(framesAt(Clock::now() + milliseconds(30), 4, milliseconds(20)));
+    presenter.push(framesAt(record.clock + milliseconds(30), 4, milliseconds(20)));
     EXPECT_TRUE(presenter.isBusy());
     ASSERT_TRUE(test::eventually([&] { return record.shown.size() == 4; }, 5000));
     EXPECT_EQ(record.shown, (std::vector<int>{0, 1, 2, 3}));
@@ -72,7 +75,7 @@ TEST(TimerPresenter, OverdueFramesAreLetGoNotShown) {
     Record record;
     TimerPresenter presenter(record.hooks());
     record.presenter = &presenter;
-    presenter.push(framesAt(Clock::now() - milliseconds(1000), 3, milliseconds(20)));
+    presenter.push(framesAt(record.clock - milliseconds(1000), 3, milliseconds(20)));
     ASSERT_TRUE(test::eventually([&] { return record.overdue == 1; }, 5000));
     EXPECT_TRUE(record.shown.empty());
     EXPECT_EQ(presenter.queued(), 0u);
@@ -84,12 +87,12 @@ TEST(TimerPresenter, ShowsNothingWhileInactiveOrStopped) {
     record.active = false;
     TimerPresenter presenter(record.hooks());
     record.presenter = &presenter;
-    presenter.push(framesAt(Clock::now(), 2, milliseconds(10)));
+    presenter.push(framesAt(record.clock, 2, milliseconds(10)));
     EXPECT_FALSE(presenter.isBusy());
     EXPECT_EQ(presenter.queued(), 2u);
 
     record.active = true;
-    presenter.push(framesAt(Clock::now() + milliseconds(60000), 1, milliseconds(0)));
+    presenter.push(framesAt(record.clock + milliseconds(60000), 1, milliseconds(0)));
     EXPECT_TRUE(presenter.isBusy());
     presenter.stop();
     EXPECT_FALSE(presenter.isBusy());

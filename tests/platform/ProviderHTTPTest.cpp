@@ -1,7 +1,7 @@
-#include "context/LoopbackServer.h"
 #include "platform/ProviderHTTP.h"
 #include "storage/QtPrinters.h"
 #include "support/LogCapture.h"
+#include "support/LoopbackServer.h"
 #include "support/WebErrorPrinter.h"
 
 #include <gtest/gtest.h>

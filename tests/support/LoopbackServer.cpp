@@ -1,4 +1,4 @@
-#include "context/LoopbackServer.h"
+#include "support/LoopbackServer.h"
 
 #include <zlib.h>
 
