@@ -2,12 +2,12 @@
 // server standing in for every web service.
 
 #include "CoordinatorFixture.h"
+#include "support/Eventually.h"
 #include "support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 
 namespace tesk::test {
 namespace {
@@ -31,19 +31,15 @@ protected:
         fixture.build();
     }
 
-    // Lets answers arrive until `done` holds (or a few seconds pass).
-    bool settle(const std::function<bool()>& done) {
-        QDeadlineTimer deadline(10000);
-        while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::processEvents();
-        return done();
-    }
-    // Lets whatever is in flight arrive.
+    // Lets answers arrive until `done` holds.
+    bool settle(const std::function<bool()>& done) { return eventually(done); }
+    // Lets every request under way end and its answer arrive, also those
+    // that answers start in turn.
     void drain() {
-        QDeadlineTimer deadline(700);
-        while (!deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        do {
+            context->web.waitForDone(30000);
+            QCoreApplication::processEvents();
+        } while (!context->web.waitForDone(0));
     }
     int forecasts() const { return server.countPath("/v1/forecast"); }
     int airQualityRequests() const { return server.countPath("/v1/air-quality"); }

@@ -4,6 +4,7 @@
 #include "support/TempDir.h"
 
 #include <QJsonObject>
+#include <thread>
 
 namespace tesk {
 namespace {
@@ -211,18 +212,19 @@ TEST_F(WebClientTest, ResultsReachTheMainThreadOnlyWhileTheReceiverLives) {
     EXPECT_EQ(delivered, 7);
     EXPECT_TRUE(onMain);
 
-    std::atomic<bool> workDone{false};
+    // The receiver goes while the work still runs.
+    std::atomic<bool> receiverGone{false};
     web->run<int>(
         receiver.get(),
         [&] {
-            QThread::msleep(50);
-            workDone = true;
+            while (!receiverGone.load())
+                std::this_thread::yield();
             return 1;
         },
         [&](int value) { delivered += value; });
     receiver.reset();
-    ASSERT_TRUE(test::eventually([&] { return workDone.load(); }));
-    QThread::msleep(20);
+    receiverGone = true;
+    ASSERT_TRUE(web->waitForDone(30000));
     QCoreApplication::processEvents();
     EXPECT_EQ(delivered, 7);
 }

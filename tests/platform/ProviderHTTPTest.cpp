@@ -1,5 +1,6 @@
 #include "platform/ProviderHTTP.h"
 #include "storage/QtPrinters.h"
+#include "support/Eventually.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackServer.h"
 #include "support/WebErrorPrinter.h"
@@ -267,7 +268,8 @@ TEST_F(ProviderHTTPTest, ASetCancelFlagStopsARunningTransfer) {
     options.cancelled = &cancelled;
     auto pending = std::async(std::launch::async,
                               [&] { return ProviderHTTP::json(url("/slow"), {}, options); });
-    std::this_thread::sleep_for(100ms);
+    // Cancelled while the server holds the answer back.
+    ASSERT_TRUE(test::eventually([&] { return server.countPath("/slow") == 1; }));
     cancelled = true;
     EXPECT_EQ(kindOf(pending.get()), Kind::cancelled);
 }
