@@ -1,6 +1,8 @@
 // Frames shown from the presenter's own thread at their dates.
 
 #include "pet/FramePresenter.h"
+
+#include "PresenterFrames.h"
 #include "support/Eventually.h"
 
 #include <gtest/gtest.h>
@@ -14,18 +16,7 @@ namespace {
 
 using Clock = FramePresenter::Clock;
 using std::chrono::milliseconds;
-
-// Each frame has a buffer, kept when the frame goes.
-std::vector<DrawnFrame> framesAt(Clock::time_point first, int count, milliseconds step) {
-    std::vector<DrawnFrame> frames(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        DrawnFrame& frame = frames[std::size_t(i)];
-        frame.due = first + i * step;
-        frame.framesPerSecond = i;  // tells the frames apart
-        frame.sprite.image = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
-    }
-    return frames;
-}
+using test::framesAt;
 
 std::size_t sparesOf(PetPresenter& presenter) {
     std::size_t spares = 0;

@@ -1,6 +1,8 @@
 // Frames shown from the main loop's clock at their dates, off X11.
 
 #include "pet/TimerPresenter.h"
+
+#include "PresenterFrames.h"
 #include "support/Eventually.h"
 
 #include <gtest/gtest.h>
@@ -12,17 +14,7 @@ namespace {
 
 using Clock = TimerPresenter::Clock;
 using std::chrono::milliseconds;
-
-std::vector<DrawnFrame> framesAt(Clock::time_point first, int count, milliseconds step) {
-    std::vector<DrawnFrame> frames(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        DrawnFrame& frame = frames[std::size_t(i)];
-        frame.due = first + i * step;
-        frame.framesPerSecond = i;  // tells the frames apart
-        frame.sprite.image = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
-    }
-    return frames;
-}
+using test::framesAt;
 
 // The presenter's clock moves 5 ms at each reading, whatever the machine's
 // load: frames become due in turn and are never late.
