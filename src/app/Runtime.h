@@ -12,7 +12,7 @@
 #include "seams/Clock.h"
 #include "seams/FrontmostAppSource.h"
 #include "seams/IdleSource.h"
-#include "settings/PreferencesStore.h"
+#include "preferences/PreferencesStore.h"
 #include "storage/UsageStore.h"
 
 #include <memory>

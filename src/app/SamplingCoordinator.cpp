@@ -4,7 +4,7 @@
 #include "context/SolarCalculator.h"
 #include "model/NotificationBus.h"
 #include "model/WidgetKind.h"
-#include "settings/PreferencesStore.h"
+#include "preferences/PreferencesStore.h"
 #include "storage/DayKey.h"
 #include "storage/UsageStore.h"
 

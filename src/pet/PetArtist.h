@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pet/PetEngine.h"
-#include "settings/PreferenceTypes.h"
+#include "preferences/PreferenceTypes.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pet/PetRandom.h"
-#include "settings/PreferenceTypes.h"
+#include "preferences/PreferenceTypes.h"
 
 #include <chrono>
 #include <memory>

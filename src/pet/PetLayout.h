@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/PreferenceTypes.h"
+#include "preferences/PreferenceTypes.h"
 
 #include <QPointF>
 #include <QRect>

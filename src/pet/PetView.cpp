@@ -8,7 +8,7 @@
 #include "platform/NativeX11.h"
 #include "platform/X11Desktop.h"
 #include "seams/ScreenRest.h"
-#include "settings/PreferencesStore.h"
+#include "preferences/PreferencesStore.h"
 #include "wallpaper/DesktopWindow.h"
 #include "wallpaper/DesktopWindows.h"
 #include "wallpaper/Palette.h"

@@ -2,7 +2,7 @@
 
 #include "platform/Log.h"
 #include "platform/X11Desktop.h"
-#include "settings/PreferencesStore.h"
+#include "preferences/PreferencesStore.h"
 #include "wallpaper/DesktopWindow.h"
 #include "wallpaper/DesktopWindows.h"
 #include "wallpaper/DisplayIdentity.h"

@@ -1,6 +1,6 @@
 #include "wallpaper/CountdownText.h"
 
-#include "settings/CountdownRules.h"
+#include "preferences/CountdownRules.h"
 
 #include <cmath>
 

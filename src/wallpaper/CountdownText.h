@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/CountdownEvent.h"
+#include "preferences/CountdownEvent.h"
 
 #include <QDateTime>
 #include <QString>

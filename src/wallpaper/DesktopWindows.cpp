@@ -3,7 +3,7 @@
 #include "model/AppState.h"
 #include "platform/Log.h"
 #include "platform/X11Desktop.h"
-#include "settings/PreferencesStore.h"
+#include "preferences/PreferencesStore.h"
 #include "wallpaper/DisplayIdentity.h"
 #include "wallpaper/SpacesManager.h"
 

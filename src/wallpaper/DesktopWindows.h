@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/MonitorRecords.h"
-#include "settings/PreferenceTypes.h"
+#include "preferences/PreferenceTypes.h"
 #include "wallpaper/DesktopWindow.h"
 #include "wallpaper/WallpaperPainter.h"
 

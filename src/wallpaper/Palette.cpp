@@ -1,7 +1,7 @@
 #include "wallpaper/Palette.h"
 
 #include "model/AppState.h"
-#include "settings/PreferencesStore.h"
+#include "preferences/PreferencesStore.h"
 #include "wallpaper/Color.h"
 
 #include <algorithm>

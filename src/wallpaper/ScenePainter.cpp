@@ -1,7 +1,7 @@
 #include "wallpaper/ScenePainter.h"
 
 #include "model/AppState.h"
-#include "settings/PreferencesStore.h"
+#include "preferences/PreferencesStore.h"
 #include "wallpaper/DesktopWindow.h"
 
 #include <QTimer>

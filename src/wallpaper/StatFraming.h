@@ -6,7 +6,7 @@
 // the next redraw. Uses QtCore only.
 
 #include "model/MonitorRecords.h"
-#include "settings/PreferenceTypes.h"
+#include "preferences/PreferenceTypes.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "wallpaper/WallpaperScene.h"
 
 #include "model/AppState.h"
-#include "settings/PreferencesStore.h"
+#include "preferences/PreferencesStore.h"
 #include "wallpaper/LayoutEngines.h"
 
 #include <QPainter>

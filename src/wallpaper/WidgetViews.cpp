@@ -1,8 +1,8 @@
 #include "wallpaper/WidgetViews.h"
 
 #include "model/AppState.h"
-#include "settings/CountdownRules.h"
-#include "settings/PreferencesStore.h"
+#include "preferences/CountdownRules.h"
+#include "preferences/PreferencesStore.h"
 #include "wallpaper/CountdownText.h"
 #include "wallpaper/WidgetTexts.h"
 

@@ -5,7 +5,7 @@
 #include "model/AppState.h"
 #include "model/NotificationBus.h"
 #include "platform/DefaultsStore.h"
-#include "settings/PreferencesStore.h"
+#include "preferences/PreferencesStore.h"
 #include "storage/DayKey.h"
 #include "storage/UsageStore.h"
 #include "support/TempDir.h"

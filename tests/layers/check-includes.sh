@@ -11,10 +11,11 @@ layer_of() {
         seams) echo 1 ;;
         platform) echo 2 ;;
         storage | monitors | context | integrations) echo 3 ;;
-        settings) echo 4 ;;
+        preferences) echo 4 ;;
         wallpaper) echo 5 ;;
         pet) echo 6 ;;
-        app) echo 7 ;;
+        settings) echo 7 ;;
+        app) echo 8 ;;
         *) echo "" ;;
     esac
 }

@@ -8,7 +8,7 @@
 #include "pet/PetSprite.h"
 #include "pet/PetWindows.h"
 #include "platform/DefaultsStore.h"
-#include "settings/PreferencesStore.h"
+#include "preferences/PreferencesStore.h"
 #include "support/Eventually.h"
 #include "support/TempDir.h"
 #include "wallpaper/DesktopWindows.h"

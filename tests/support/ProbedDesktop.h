@@ -4,7 +4,7 @@
 #include "model/NotificationBus.h"
 #include "platform/DefaultsStore.h"
 #include "platform/X11Desktop.h"
-#include "settings/PreferencesStore.h"
+#include "preferences/PreferencesStore.h"
 #include "wallpaper/DisplayIdentity.h"
 #include "wallpaper/ScreenChanges.h"
 #include "wallpaper/SpacesManager.h"

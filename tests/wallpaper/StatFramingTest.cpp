@@ -1,6 +1,6 @@
 #include "wallpaper/StatFraming.h"
 
-#include "settings/PreferencesStore.h"
+#include "preferences/PreferencesStore.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "model/AppState.h"
 #include "model/NotificationBus.h"
 #include "platform/DefaultsStore.h"
-#include "settings/PreferencesStore.h"
+#include "preferences/PreferencesStore.h"
 #include "support/TempDir.h"
 #include "wallpaper/WallpaperScene.h"
 

@@ -1,4 +1,4 @@
-#include "settings/PreferenceTypes.h"
+#include "preferences/PreferenceTypes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "settings/CountdownEvent.h"
+#include "preferences/CountdownEvent.h"
 
 #include <QTimeZone>
 #include <cmath>

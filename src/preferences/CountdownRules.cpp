@@ -1,4 +1,4 @@
-#include "settings/CountdownRules.h"
+#include "preferences/CountdownRules.h"
 
 #include <algorithm>
 

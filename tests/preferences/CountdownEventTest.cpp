@@ -1,4 +1,4 @@
-#include "settings/CountdownEvent.h"
+#include "preferences/CountdownEvent.h"
 
 #include <gtest/gtest.h>
 #include <QJsonArray>

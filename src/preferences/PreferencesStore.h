@@ -3,8 +3,8 @@
 #include "model/NotificationBus.h"
 #include "model/WidgetKind.h"
 #include "platform/DefaultsStore.h"
-#include "settings/CountdownEvent.h"
-#include "settings/PreferenceTypes.h"
+#include "preferences/CountdownEvent.h"
+#include "preferences/PreferenceTypes.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "settings/PreferencesStore.h"
+#include "preferences/PreferencesStore.h"
 
 #include "support/LogCapture.h"
 #include "support/TempDir.h"

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <functional>
+
+namespace tesk {
+
+class AppState;
+class DefaultsStore;
+class DisplayIdentities;
+class NotificationBus;
+class PreferencesStore;
+class SpacesManager;
+
+// What the settings reach beyond the preferences, handed in by the
+// application that owns it: the usage counts, the autostart entry, the
+// desktop's icons.
+struct SettingsServices {
+    // A usage count (sent only where the user allows them).
+    std::function<void(const QString& event, const QMap<QString, QString>& properties)> sendEvent =
+        [](const QString&, const QMap<QString, QString>&) {};
+    std::function<bool()> usageSharing = [] { return false; };
+    // Turning counts off sends "analytics_disabled" first; on starts them.
+    std::function<void(bool)> setUsageSharing = [](bool) {};
+    std::function<bool()> launchAtLogin = [] { return false; };
+    // Writes or removes the autostart entry; the state that holds afterwards.
+    std::function<bool(bool)> setLaunchAtLogin = [](bool) { return false; };
+};
+
+// What every pane works on. The stores and the snapshot outlive the window.
+struct SettingsContext {
+    PreferencesStore& prefs;
+    DefaultsStore& defaults;
+    const AppState& state;
+    NotificationBus& bus;
+    SettingsServices services;
+    // The displays' identities and the desktops; null where there are none
+    // (the cards that use them then say so).
+    DisplayIdentities* identities = nullptr;
+    SpacesManager* spaces = nullptr;
+};
+
+}  // namespace tesk

@@ -1,0 +1,129 @@
+#include "settings/SettingsStyle.h"
+
+#include "wallpaper/Icons.h"
+#include "wallpaper/WallpaperFonts.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace tesk {
+
+namespace {
+
+QColor withAlpha(QColor color, qreal alpha) {
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+// Points as Qt Widgets lay them out (logical pixels).
+int pt(qreal points) {
+    return int(qRound(points));
+}
+
+}  // namespace
+
+QFont roundedFont(qreal points, QFont::Weight weight) {
+    loadWallpaperFonts();
+    QFont font(QStringLiteral("Nunito"));
+    font.setPointSizeF(points);
+    font.setWeight(weight);
+    return font;
+}
+
+QIcon symbolIcon(const QString& symbol, const QColor& color) {
+    static IconLibrary library;
+    QIcon icon;
+    for (int side : {16, 20, 24, 32, 40, 48, 64})
+        icon.addPixmap(QPixmap::fromImage(library.image(symbol, side, IconWeight::regular, color)));
+    return icon;
+}
+
+QLabel* secondaryLabel(const QString& text, qreal points, QFont::Weight weight) {
+    auto* label = new QLabel(text);
+    label->setFont(roundedFont(points, weight));
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, withAlpha(palette.color(QPalette::WindowText), 0.62));
+    label->setPalette(palette);
+    return label;
+}
+
+QWidget* paneHeader(const QString& title, const QString& subtitle) {
+    auto* header = new QWidget;
+    auto* layout = new QVBoxLayout(header);
+    layout->setContentsMargins(0, 0, 0, pt(6));
+    layout->setSpacing(pt(3));
+    auto* titleLabel = new QLabel(title);
+    titleLabel->setFont(roundedFont(20, QFont::DemiBold));
+    titleLabel->setAccessibleName(title);
+    layout->addWidget(titleLabel);
+    layout->addWidget(secondaryLabel(subtitle, 12));
+    return header;
+}
+
+Card::Card(QWidget* parent) : QFrame(parent) {
+    content_ = new QVBoxLayout(this);
+    content_->setContentsMargins(pt(12), pt(12), pt(12), pt(12));
+    content_->setSpacing(pt(8));
+}
+
+void Card::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 12, 12);
+    painter.fillPath(path, withAlpha(palette().color(QPalette::WindowText), 0.04));
+}
+
+QWidget* settingRow(const QString& symbol, const QString& title, const QString& description,
+                    QWidget* control) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(pt(8));
+
+    auto* icon = new QLabel;
+    icon->setFixedWidth(pt(26));
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(symbolIcon(symbol, row->palette().color(QPalette::WindowText))
+                        .pixmap(QSize(pt(18), pt(18))));
+    layout->addWidget(icon, 0, Qt::AlignTop);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(pt(2));
+    auto* titleLabel = new QLabel(title);
+    titleLabel->setFont(roundedFont(13, QFont::Medium));
+    texts->addWidget(titleLabel);
+    if (!description.isEmpty())
+        texts->addWidget(secondaryLabel(description, 11));
+    layout->addLayout(texts, 1);
+
+    if (control) {
+        control->setAccessibleName(title);
+        if (!description.isEmpty())
+            control->setAccessibleDescription(description);
+        layout->addWidget(control, 0, Qt::AlignVCenter);
+    }
+    return row;
+}
+
+Card* settingCard(const QString& symbol, const QString& title, const QString& description,
+                  QWidget* control) {
+    auto* card = new Card;
+    card->content()->addWidget(settingRow(symbol, title, description, control));
+    return card;
+}
+
+QWidget* paneStack(QBoxLayout*& layout) {
+    auto* pane = new QWidget;
+    layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(pt(8));
+    return pane;
+}
+
+}  // namespace tesk
