@@ -70,6 +70,8 @@ TEST(WidgetKind, TitlesAndIconsOfSomeKinds) {
     EXPECT_EQ(icon(WidgetKind::github), QStringLiteral("chevron.left.forwardslash.chevron.right"));
     EXPECT_EQ(icon(WidgetKind::claude), QStringLiteral("sparkles"));
     EXPECT_EQ(title(WidgetKind::iss), QStringLiteral("Space station"));
+    // Named for what it is on any desktop, not after one platform's app.
+    EXPECT_EQ(title(WidgetKind::reminders), QStringLiteral("Reminders"));
 }
 
 TEST(WidgetKind, ProvidersNameTheKindTheyFeed) {
