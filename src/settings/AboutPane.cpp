@@ -91,6 +91,7 @@ QWidget* licenceRow(const BundledWork& work) {
     const QString name = QString::fromUtf8(work.name);
     auto* toggle = new QPushButton(QStringLiteral("Show licence"));
     toggle->setCheckable(true);
+    toggle->setFont(roundedFont(12, QFont::Medium));
     QWidget* row = settingRow(QStringLiteral("doc.plaintext"), name,
                               QStringLiteral("%1 · %2").arg(QString::fromUtf8(work.what),
                                                             QString::fromUtf8(work.licence)),
@@ -125,6 +126,9 @@ QWidget* licences() {
 QWidget* dataFolder(SettingsContext& context) {
     const QString folder = xdg::dataFolder();
     auto* open = new QPushButton(QStringLiteral("Open in File Manager"));
+    open->setFont(roundedFont(12, QFont::Medium));
+    open->setIcon(
+        symbolIcon(QStringLiteral("folder.open"), open->palette().color(QPalette::ButtonText)));
     auto* card = settingCard(QStringLiteral("folder"), QStringLiteral("Data folder"),
                              QDir::toNativeSeparators(folder), open);
     open->setAccessibleName(QStringLiteral("Open the data folder in the file manager"));

@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace tesk {
 
 namespace {
@@ -40,11 +42,17 @@ WallpaperMiniature::WallpaperMiniature(SettingsContext& context, QWidget* parent
 }
 
 int WallpaperMiniature::heightForWidth(int width) const {
-    return qRound(width * qreal(wallpaperSize_.height()) / wallpaperSize_.width());
+    return qRound(std::min(width, maxWidth) * qreal(wallpaperSize_.height()) /
+                  wallpaperSize_.width());
+}
+
+QRect WallpaperMiniature::drawnArea() const {
+    const int drawnWidth = std::min(width(), maxWidth);
+    return {(width() - drawnWidth) / 2, 0, drawnWidth, heightForWidth(drawnWidth)};
 }
 
 QSize WallpaperMiniature::sizeHint() const {
-    return {480, heightForWidth(480)};
+    return {maxWidth, heightForWidth(maxWidth)};
 }
 
 void WallpaperMiniature::redrawSoon() {
@@ -66,7 +74,7 @@ void WallpaperMiniature::redraw() {
     const WallpaperSources sources{
         context_.state, context_.prefs, context_.services.integrationFacts(),
         context_.services.usualActiveSeconds(), context_.services.describeWeather};
-    const qreal scale = width() * devicePixelRatioF() / wallpaperSize_.width();
+    const qreal scale = drawnArea().width() * devicePixelRatioF() / wallpaperSize_.width();
     image_ = renderWallpaper(sources, wallpaperSize_, scale);
     ++redraws_;
     update();
@@ -86,7 +94,7 @@ void WallpaperMiniature::resizeEvent(QResizeEvent* event) {
 void WallpaperMiniature::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    const QRectF frame(0, 0, width(), heightForWidth(width()));
+    const QRectF frame(drawnArea());
     QPainterPath clip;
     clip.addRoundedRect(frame, cornerRadius, cornerRadius);
     painter.setClipPath(clip);

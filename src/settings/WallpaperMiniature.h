@@ -9,18 +9,22 @@ namespace tesk {
 
 struct SettingsContext;
 
-// The wallpaper as it is drawn now, scaled down to the width it is given and
-// kept to the shape of the screen. It redraws at once when the preferences
-// change, and at most once a second as the snapshot changes; while hidden it
-// only notes that it must redraw when shown again.
+// The wallpaper as it is drawn now, scaled down to the width it is given (at
+// most maxWidth, centred) and kept to the shape of the screen. It redraws at once when the
+// preferences change, and at most once a second as the snapshot changes; while hidden it only notes
+// that it must redraw when shown again.
 class WallpaperMiniature : public QWidget {
     Q_OBJECT
 public:
     explicit WallpaperMiniature(SettingsContext& context, QWidget* parent = nullptr);
 
+    static constexpr int maxWidth = 520;
+
     // The wallpaper's size in points: the primary screen's, or 1920 × 1080.
     QSize wallpaperSize() const { return wallpaperSize_; }
-    // The last drawing (device pixels of the widget, its device pixel ratio set).
+    // Where the wallpaper is drawn inside the widget.
+    QRect drawnArea() const;
+    // The last drawing, in device pixels of drawnArea().
     const QImage& image() const { return image_; }
     int redraws() const { return redraws_; }
 

@@ -182,7 +182,7 @@ TEST_F(LayoutPane, TheMiniatureIsTheWallpaperAndFollowsTheOrderAndTheSnapshot) {
     ASSERT_TRUE(eventually([&] { return miniature->redraws() > 0; }));
 
     const auto expectedImage = [&] {
-        const qreal scale = miniature->width() * miniature->devicePixelRatioF() /
+        const qreal scale = miniature->drawnArea().width() * miniature->devicePixelRatioF() /
                             miniature->wallpaperSize().width();
         return renderWallpaper(sources(), miniature->wallpaperSize(), scale);
     };
