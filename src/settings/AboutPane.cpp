@@ -127,8 +127,6 @@ QWidget* dataFolder(SettingsContext& context) {
     const QString folder = xdg::dataFolder();
     auto* open = new QPushButton(QStringLiteral("Open in File Manager"));
     open->setFont(roundedFont(12, QFont::Medium));
-    open->setIcon(
-        symbolIcon(QStringLiteral("folder.open"), open->palette().color(QPalette::ButtonText)));
     auto* card = settingCard(QStringLiteral("folder"), QStringLiteral("Data folder"),
                              QDir::toNativeSeparators(folder), open);
     open->setAccessibleName(QStringLiteral("Open the data folder in the file manager"));

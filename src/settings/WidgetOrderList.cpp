@@ -125,6 +125,11 @@ void WidgetOrderList::mouseMoveEvent(QMouseEvent* event) {
     dragging_ = true;
     setCursor(Qt::ClosedHandCursor);
     destination_ = dropDestination(at.y());
+    // Held at an edge, the list scrolls on towards the rows out of sight.
+    if (at.y() < rowHeight / 2 && destination_ > 0)
+        scrollToItem(item(destination_ - 1));
+    else if (at.y() > viewport()->height() - rowHeight / 2 && destination_ < count())
+        scrollToItem(item(destination_));
     viewport()->update();
 }
 

@@ -20,8 +20,10 @@ namespace {
 const QString connectionNote =
     QStringLiteral("Add this in Integrations to show it on your wallpaper.");
 
-QColor noteColor() {
-    QColor orange(0xF0, 0x8A, 0x24);
+// Orange, darker on a light window so that small type stays readable.
+QColor noteColor(const QPalette& palette) {
+    const bool lightWindow = palette.color(QPalette::Window).lightnessF() > 0.5;
+    QColor orange = lightWindow ? QColor(0xB8, 0x5A, 0x00) : QColor(0xF0, 0x8A, 0x24);
     orange.setAlphaF(0.9f);
     return orange;
 }
@@ -54,13 +56,13 @@ public:
         noteLayout->setSpacing(4);
         auto* noteSymbol = new QLabel;
         noteSymbol->setPixmap(
-            symbolIcon(QStringLiteral("info.circle"), noteColor()).pixmap(QSize(12, 12)));
+            symbolIcon(QStringLiteral("info.circle"), noteColor(palette())).pixmap(QSize(12, 12)));
         noteLayout->addWidget(noteSymbol);
         auto* noteText = new QLabel(connectionNote);
         noteText->setObjectName(QStringLiteral("connectionNote"));
         noteText->setFont(roundedFont(10.5));
         QPalette notePalette = noteText->palette();
-        notePalette.setColor(QPalette::WindowText, noteColor());
+        notePalette.setColor(QPalette::WindowText, noteColor(notePalette));
         noteText->setPalette(notePalette);
         noteText->setWordWrap(true);
         noteLayout->addWidget(noteText, 1);
