@@ -114,7 +114,6 @@ const std::vector<std::pair<QString, QString>>& symbolTable() {
             {"chevron.down", "chevron-down"},
             {"square.grid.2x2", "layout-grid"},
             {"rectangle.3.group", "layout-dashboard"},
-            {"folder.open", "folder-open"},
             {"doc.plaintext", "license"},
         };
         std::vector<std::pair<QString, QString>> result;
