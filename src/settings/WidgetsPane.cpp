@@ -9,8 +9,6 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace tesk {
@@ -108,15 +106,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 10, 10);
-        QColor fill = palette().color(QPalette::WindowText);
-        fill.setAlphaF(0.04f);
-        painter.fillPath(path, fill);
-    }
+    void paintEvent(QPaintEvent*) override { fillRounded(this, 10, faintFill(palette())); }
 
 private:
     WidgetKind kind_;
