@@ -31,6 +31,14 @@ constexpr BundledWork bundledWorks[] = {
      ":/tesk/fonts/SourceSerif4-OFL.txt"},
 };
 
+// A push button in the rounded type with room beside its text.
+QPushButton* roomyButton(const QString& text) {
+    auto* button = new QPushButton(text);
+    button->setFont(roundedFont(12, QFont::Medium));
+    button->setMinimumWidth(button->sizeHint().width() + 16);
+    return button;
+}
+
 QString resourceText(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -89,9 +97,8 @@ QWidget* licenceRow(const BundledWork& work) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     const QString name = QString::fromUtf8(work.name);
-    auto* toggle = new QPushButton(QStringLiteral("Show licence"));
+    auto* toggle = roomyButton(QStringLiteral("Show licence"));
     toggle->setCheckable(true);
-    toggle->setFont(roundedFont(12, QFont::Medium));
     QWidget* row = settingRow(QStringLiteral("doc.plaintext"), name,
                               QStringLiteral("%1 · %2").arg(QString::fromUtf8(work.what),
                                                             QString::fromUtf8(work.licence)),
@@ -125,8 +132,7 @@ QWidget* licences() {
 
 QWidget* dataFolder(SettingsContext& context) {
     const QString folder = xdg::dataFolder();
-    auto* open = new QPushButton(QStringLiteral("Open in File Manager"));
-    open->setFont(roundedFont(12, QFont::Medium));
+    auto* open = roomyButton(QStringLiteral("Open in File Manager"));
     auto* card = settingCard(QStringLiteral("folder"), QStringLiteral("Data folder"),
                              QDir::toNativeSeparators(folder), open);
     open->setAccessibleName(QStringLiteral("Open the data folder in the file manager"));
