@@ -1,6 +1,9 @@
 #include "settings/SettingsController.h"
 
+#include "settings/AboutPane.h"
+#include "settings/LayoutPane.h"
 #include "settings/SettingsWindow.h"
+#include "settings/WidgetsPane.h"
 
 namespace tesk {
 
@@ -18,6 +21,9 @@ void SettingsController::open() {
 
 void SettingsController::build() {
     window_ = std::make_unique<SettingsWindow>();
+    window_->addPane(SettingsTab::display, makeWidgetsPane(context_));
+    window_->addPane(SettingsTab::layout, makeLayoutPane(context_));
+    window_->addPane(SettingsTab::about, makeAboutPane(context_));
     connect(window_.get(), &SettingsWindow::tabViewed, this, [this](SettingsTab tab) {
         context_.services.sendEvent(QStringLiteral("settings_tab_viewed"),
                                     {{QStringLiteral("tab"), rawValue(tab)}});
