@@ -1,5 +1,7 @@
 #include "settings/SettingsController.h"
 
+#include "settings/GeneralPane.h"
+#include "settings/PetPane.h"
 #include "settings/SettingsWindow.h"
 
 namespace tesk {
@@ -18,6 +20,8 @@ void SettingsController::open() {
 
 void SettingsController::build() {
     window_ = std::make_unique<SettingsWindow>();
+    window_->addPane(SettingsTab::general, makeGeneralPane(context_));
+    window_->addPane(SettingsTab::pet, makePetPane(context_));
     connect(window_.get(), &SettingsWindow::tabViewed, this, [this](SettingsTab tab) {
         context_.services.sendEvent(QStringLiteral("settings_tab_viewed"),
                                     {{QStringLiteral("tab"), rawValue(tab)}});

@@ -107,6 +107,16 @@ const std::vector<std::pair<QString, QString>>& symbolTable() {
             {"checkmark.circle", "circle-check"},
             {"xmark.circle", "circle-x"},
             {"slash.circle", "circle-off"},
+            // Settings.
+            {"power", "power"},
+            {"display.2", "device-desktop"},
+            {"squares.below.rectangle", "stack-2"},
+            {"paintpalette", "palette"},
+            {"ruler", "ruler"},
+            {"number", "hash"},
+            {"eye.slash", "eye-off"},
+            {"pawprint", "paw"},
+            {"location", "map-pin"},
         };
         std::vector<std::pair<QString, QString>> result;
         for (const auto& [symbol, file] : rows)

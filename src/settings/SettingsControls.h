@@ -1,0 +1,52 @@
+#pragma once
+
+// Controls shared by the panes: switches, segmented pickers, and the line of
+// text beside a field that says why its input was refused.
+
+#include <QCheckBox>
+#include <QStringList>
+#include <QWidget>
+
+class QAbstractButton;
+class QButtonGroup;
+class QLabel;
+class QToolButton;
+
+namespace tesk {
+
+// A switch: a check box without a text of its own (the row names it).
+QCheckBox* makeSwitch(bool checked);
+
+// Two to four exclusive choices side by side, labelled `labels`; `chosen`
+// is emitted only when the user picks another one.
+class SegmentedControl : public QWidget {
+    Q_OBJECT
+public:
+    explicit SegmentedControl(const QStringList& labels, QWidget* parent = nullptr);
+
+    int current() const;
+    // Shows `index` as chosen without emitting `chosen`.
+    void setCurrent(int index);
+    QAbstractButton* button(int index) const;
+
+signals:
+    void chosen(int index);
+
+private:
+    QButtonGroup* group_;
+};
+
+// A flat button with a cross that removes an entry of a list.
+QToolButton* removeButton(const QString& accessibleName);
+
+// A small capsule tag such as "current" or "weekly".
+QLabel* tagLabel(const QString& text);
+
+// Removes the widgets a list was drawn with, before it is drawn anew.
+void clearChildWidgets(QWidget* box);
+
+// A small line of text in the theme's error colour, hidden while empty.
+QLabel* problemLabel();
+void showProblem(QLabel* label, const QString& problem);
+
+}  // namespace tesk
