@@ -1,5 +1,6 @@
 #include "settings/GeneralPane.h"
 
+#include "model/AppState.h"
 #include "platform/DefaultsStore.h"
 #include "preferences/PreferencesStore.h"
 #include "settings/BackgroundCard.h"
@@ -177,7 +178,8 @@ QWidget* makeGeneralPane(SettingsContext& context) {
                        "locale (e.g. 1,00,000). Applies to all integration numbers."),
         numbers));
 
-    layout->addWidget(new EventCountdownsCard(prefs));
+    layout->addWidget(
+        new EventCountdownsCard(prefs, [&state = context.state] { return state.now(); }));
     layout->addWidget(new LocationCard(services));
     layout->addWidget(new CalendarSourcesCard(defaults, services));
 

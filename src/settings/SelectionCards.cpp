@@ -122,16 +122,18 @@ void DisplaysCard::rebuild() {
     sync();
 }
 
-void DisplaysCard::choose(const QString& id) {
+void DisplaysCard::choose(const QString& chosen) {
+    const QString id = chosen;  // the rows may be made anew below
     if (id.isEmpty()) {
         set_(DisplaySelection::all());
         return sync();
     }
     // The screen may have gone since the rows were made.
     identities_->refresh();
-    const bool connected =
-        std::any_of(QGuiApplication::screens().begin(), QGuiApplication::screens().end(),
-                    [&](QScreen* screen) { return identities_->persistentId(*screen) == id; });
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const bool connected = std::any_of(screens.begin(), screens.end(), [&](QScreen* screen) {
+        return identities_->persistentId(*screen) == id;
+    });
     if (!connected)
         return rebuild();
     set_(DisplaySelection::screen(id));

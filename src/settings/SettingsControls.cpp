@@ -72,7 +72,9 @@ QLabel* tagLabel(const QString& text) {
 
 void clearChildWidgets(QWidget* box) {
     for (QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        // Later: the list may be rebuilt from a click on one of its own rows.
         child->hide();
+        child->setParent(nullptr);
         child->deleteLater();
     }
 }

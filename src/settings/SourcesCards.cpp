@@ -132,6 +132,7 @@ void LocationCard::refresh() {
         text = status.placeName ? QStringLiteral("Found: %1").arg(*status.placeName)
                                 : QStringLiteral("Looking it up…");
     status_->setText(text);
+    status_->setAccessibleName(text);
     status_->setVisible(!text.isEmpty());
 }
 
