@@ -7,13 +7,13 @@
 
 #include <QAbstractButton>
 #include <QColorDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -124,29 +124,21 @@ BackgroundCard::BackgroundCard(PreferencesStore& prefs, QWidget* parent)
     solidRow_ = new QWidget;
     auto* solid = new QVBoxLayout(solidRow_);
     solid->setContentsMargins(34, 0, 0, 0);
-    auto* presetsBox = new QWidget;
-    auto* presets = new QHBoxLayout(presetsBox);
+    // Two even rows of presets: every name stays readable without scrolling.
+    auto* presets = new QGridLayout;
     presets->setContentsMargins(2, 2, 2, 2);
-    presets->setSpacing(10);
+    presets->setHorizontalSpacing(10);
+    presets->setVerticalSpacing(8);
+    const int perRow = int(backgroundPresets().size() + 1) / 2;
     for (const BackgroundPreset& preset : backgroundPresets()) {
         auto* swatch = new Swatch(preset.name, colorFromHex(preset.hex).value_or(Qt::black));
         connect(swatch, &QAbstractButton::clicked, this,
                 [this, hex = preset.hex] { prefs_.setBackgroundHex(hex); });
-        presets->addWidget(swatch);
+        const int i = int(swatches_.size());
+        presets->addWidget(swatch, i / perRow, i % perRow);
         swatches_.emplace_back(preset.hex, swatch);
     }
-    presets->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(presetsBox);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFixedHeight(presetsBox->sizeHint().height() + 14);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setAutoFillBackground(false);
-    scroll->setAccessibleName(QStringLiteral("Preset colors"));
-    solid->addWidget(scroll);
+    solid->addLayout(presets);
 
     auto* custom = new QHBoxLayout;
     custom->setSpacing(8);

@@ -66,6 +66,8 @@ PetChoiceCard::PetChoiceCard(PetKind kind, const QColor& accent, QWidget* parent
     setAccessibleName(petKindName(kind));
     setAccessibleDescription(petKindDescription(kind));
     setCursor(Qt::PointingHandCursor);
+    // The cards of a row stand as tall as the tallest.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 10);
     layout->setSpacing(6);

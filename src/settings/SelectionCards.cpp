@@ -160,7 +160,11 @@ DesktopsCard::DesktopsCard(const QString& title, const QString& subtitle, Prefer
 
 void DesktopsCard::rebuild() {
     const bool available = spaces_ && spaces_->isAvailable();
-    setVisible(available);
+    // Shown only inside its pane: a card without a parent would become a window.
+    if (!available)
+        hide();
+    else if (isHidden() && parentWidget())
+        show();
     const SpacesSnapshot snapshot = available ? spaces_->snapshot() : SpacesSnapshot{};
     count_ = 0;
     for (const DesktopSpace& desktop : snapshot.desktops)

@@ -22,6 +22,13 @@ SegmentedControl::SegmentedControl(const QStringList& labels, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     group_->setExclusive(true);
+    // The chosen segment in the theme's selection colours, the others plain.
+    setStyleSheet(QStringLiteral(
+        "QToolButton { border: 1px solid palette(mid); background: palette(button);"
+        " color: palette(button-text); padding: 3px 10px; }"
+        "QToolButton:checked { background: palette(highlight); color: palette(highlighted-text);"
+        " border-color: palette(highlight); }"
+        "QToolButton:focus { border-color: palette(highlight); }"));
     for (int i = 0; i < labels.size(); ++i) {
         auto* button = new QToolButton;
         button->setText(labels[i]);
