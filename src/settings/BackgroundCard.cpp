@@ -123,7 +123,7 @@ BackgroundCard::BackgroundCard(PreferencesStore& prefs, QWidget* parent)
     // Solid: the presets, the colour dialog and a typed colour.
     solidRow_ = new QWidget;
     auto* solid = new QVBoxLayout(solidRow_);
-    solid->setContentsMargins(34, 0, 0, 0);
+    solid->setContentsMargins(kRowIndent, 0, 0, 0);
     // Two even rows of presets: every name stays readable without scrolling.
     auto* presets = new QGridLayout;
     presets->setContentsMargins(2, 2, 2, 2);
@@ -163,7 +163,7 @@ BackgroundCard::BackgroundCard(PreferencesStore& prefs, QWidget* parent)
     // Transparent: the widgets' opacity.
     transparentRow_ = new QWidget;
     auto* transparent = new QHBoxLayout(transparentRow_);
-    transparent->setContentsMargins(34, 0, 0, 0);
+    transparent->setContentsMargins(kRowIndent, 0, 0, 0);
     auto* label = new QLabel(QStringLiteral("Widget opacity"));
     label->setFont(roundedFont(12));
     transparent->addWidget(label);

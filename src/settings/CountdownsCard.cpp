@@ -61,14 +61,11 @@ EventCountdownsCard::EventCountdownsCard(PreferencesStore& prefs, Now now, QWidg
                        "to…\". Recurring events roll to the next occurrence once they pass."),
         nullptr));
 
-    list_ = new QWidget;
-    auto* listLayout = new QVBoxLayout(list_);
-    listLayout->setContentsMargins(34, 0, 0, 0);
-    listLayout->setSpacing(4);
+    list_ = indentedColumn();
     content()->addWidget(list_);
 
     auto* form = new QHBoxLayout;
-    form->setContentsMargins(34, 0, 0, 0);
+    form->setContentsMargins(kRowIndent, 0, 0, 0);
     form->setSpacing(8);
     title_ = new QLineEdit;
     title_->setPlaceholderText(QStringLiteral("Event name"));
@@ -91,7 +88,7 @@ EventCountdownsCard::EventCountdownsCard(PreferencesStore& prefs, Now now, QWidg
     form->addWidget(addButton_);
     content()->addLayout(form);
     problem_ = problemLabel();
-    problem_->setContentsMargins(34, 0, 0, 0);
+    problem_->setContentsMargins(kRowIndent, 0, 0, 0);
     content()->addWidget(problem_);
 
     connect(title_, &QLineEdit::textChanged, this, [this] {

@@ -66,7 +66,7 @@ DesktopFilesCard::DesktopFilesCard(DefaultsStore& defaults, SettingsServices& se
             .arg(desktopFolderText()),
         switch_));
     note_ = secondaryLabel(QString(), 11, QFont::Normal);
-    note_->setContentsMargins(34, 0, 0, 0);
+    note_->setContentsMargins(kRowIndent, 0, 0, 0);
     content()->addWidget(note_);
     connect(switch_, &QCheckBox::toggled, this, [this](bool hidden) {
         defaults_.setBool(hideDesktopIconsKey, hidden);

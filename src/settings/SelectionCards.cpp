@@ -59,14 +59,6 @@ QWidget* choiceRow(QAbstractButton* button, const QString& detail, const QString
     return row;
 }
 
-QWidget* emptyBox(QWidget*& box) {
-    box = new QWidget;
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(34, 0, 0, 0);
-    layout->setSpacing(4);
-    return box;
-}
-
 }  // namespace
 
 DisplaysCard::DisplaysCard(const QString& title, const QString& subtitle, PreferencesStore& prefs,
@@ -77,7 +69,8 @@ DisplaysCard::DisplaysCard(const QString& title, const QString& subtitle, Prefer
         identities_ = ownIdentities_.get();
     }
     content()->addWidget(settingRow(QStringLiteral("display.2"), title, subtitle, nullptr));
-    content()->addWidget(emptyBox(rowsBox_));
+    rowsBox_ = indentedColumn();
+    content()->addWidget(rowsBox_);
     auto screensChanged = [this] {
         identities_->refresh();
         rebuild();
@@ -151,7 +144,8 @@ DesktopsCard::DesktopsCard(const QString& title, const QString& subtitle, Prefer
     : Card(parent), spaces_(spaces), get_(std::move(get)), set_(std::move(set)) {
     content()->addWidget(
         settingRow(QStringLiteral("squares.below.rectangle"), title, subtitle, nullptr));
-    content()->addWidget(emptyBox(rowsBox_));
+    rowsBox_ = indentedColumn();
+    content()->addWidget(rowsBox_);
     if (spaces_)
         connect(spaces_, &SpacesManager::desktopsChanged, this, &DesktopsCard::rebuild);
     connect(&prefs, &PreferencesStore::changed, this, &DesktopsCard::sync);

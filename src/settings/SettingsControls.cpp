@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace tesk {
 
@@ -56,6 +57,14 @@ void SegmentedControl::setCurrent(int index) {
 
 QAbstractButton* SegmentedControl::button(int index) const {
     return group_->button(index);
+}
+
+QWidget* indentedColumn() {
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(kRowIndent, 0, 0, 0);
+    layout->setSpacing(4);
+    return column;
 }
 
 QToolButton* removeButton(const QString& accessibleName) {

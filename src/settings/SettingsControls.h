@@ -36,6 +36,12 @@ private:
     QButtonGroup* group_;
 };
 
+// Space before what stands under a row's title: its symbol's column and gap.
+inline constexpr int kRowIndent = 34;
+
+// A column for the entries under a row's title, indented to the title.
+QWidget* indentedColumn();
+
 // A flat button with a cross that removes an entry of a list.
 QToolButton* removeButton(const QString& accessibleName);
 

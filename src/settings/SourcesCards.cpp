@@ -101,10 +101,10 @@ LocationCard::LocationCard(SettingsServices& services, QWidget* parent)
                        "it empty to use your computer's location."),
         field_));
     status_ = secondaryLabel(QString(), 11);
-    status_->setContentsMargins(34, 0, 0, 0);
+    status_->setContentsMargins(kRowIndent, 0, 0, 0);
     content()->addWidget(status_);
     problem_ = problemLabel();
-    problem_->setContentsMargins(34, 0, 0, 0);
+    problem_->setContentsMargins(kRowIndent, 0, 0, 0);
     content()->addWidget(problem_);
     connect(field_, &QLineEdit::editingFinished, this, &LocationCard::apply);
     timer_.setInterval(kRefreshMs);
@@ -160,14 +160,11 @@ CalendarSourcesCard::CalendarSourcesCard(DefaultsStore& defaults, SettingsServic
     addFile->setAccessibleName(QStringLiteral("Add a calendar file"));
     connect(addFile, &QPushButton::clicked, this, &CalendarSourcesCard::chooseFile);
 
-    list_ = new QWidget;
-    auto* listLayout = new QVBoxLayout(list_);
-    listLayout->setContentsMargins(34, 0, 0, 0);
-    listLayout->setSpacing(4);
+    list_ = indentedColumn();
     content()->addWidget(list_);
 
     auto* form = new QHBoxLayout;
-    form->setContentsMargins(34, 0, 0, 0);
+    form->setContentsMargins(kRowIndent, 0, 0, 0);
     address_ = new QLineEdit;
     address_->setPlaceholderText(QStringLiteral("webcal:// or https:// address"));
     address_->setAccessibleName(QStringLiteral("Calendar address"));
@@ -178,7 +175,7 @@ CalendarSourcesCard::CalendarSourcesCard(DefaultsStore& defaults, SettingsServic
     form->addWidget(add);
     content()->addLayout(form);
     problem_ = problemLabel();
-    problem_->setContentsMargins(34, 0, 0, 0);
+    problem_->setContentsMargins(kRowIndent, 0, 0, 0);
     content()->addWidget(problem_);
 
     auto addTyped = [this] {

@@ -13,6 +13,7 @@
 
 #include "SettingsFixture.h"
 #include "support/Eventually.h"
+#include "support/FakeWorkspaces.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -56,19 +57,9 @@ void click(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
 }
 
-class FakeWorkspaces final : public WorkspaceSource {
-public:
-    std::optional<WorkspaceInfo> workspaces() const override { return info; }
-    void set(std::optional<WorkspaceInfo> value) {
-        info = value;
-        emit changed();
-    }
-    std::optional<WorkspaceInfo> info = WorkspaceInfo{3, 1};
-};
-
 // The General pane in a window of its own, as the settings window shows it.
 struct GeneralPaneFixture : SettingsFixture {
-    GeneralPaneFixture() : spaces(workspaces) {
+    GeneralPaneFixture() : workspaces(WorkspaceInfo{3, 1}), spaces(workspaces) {
         ctx = std::make_unique<SettingsContext>(context());
         ctx->spaces = &spaces;
         ctx->services.setUsageSharing = [this](bool on) { sharing.push_back(on); };
