@@ -89,8 +89,24 @@ QString calendarEntryFor(const QString& input) {
     return QFileInfo(expandedPath(text)).absoluteFilePath();
 }
 
+RefreshingCard::RefreshingCard(QWidget* parent) : Card(parent) {
+    timer_.setInterval(kRefreshMs);
+    connect(&timer_, &QTimer::timeout, this, &RefreshingCard::refresh);
+}
+
+void RefreshingCard::showEvent(QShowEvent* event) {
+    Card::showEvent(event);
+    refresh();
+    timer_.start();
+}
+
+void RefreshingCard::hideEvent(QHideEvent* event) {
+    timer_.stop();
+    Card::hideEvent(event);
+}
+
 LocationCard::LocationCard(SettingsServices& services, QWidget* parent)
-    : Card(parent), services_(services) {
+    : RefreshingCard(parent), services_(services) {
     field_ = new QLineEdit(services_.manualLocation());
     field_->setPlaceholderText(QStringLiteral("Automatic"));
     field_->setClearButtonEnabled(true);
@@ -107,8 +123,6 @@ LocationCard::LocationCard(SettingsServices& services, QWidget* parent)
     problem_->setContentsMargins(kRowIndent, 0, 0, 0);
     content()->addWidget(problem_);
     connect(field_, &QLineEdit::editingFinished, this, &LocationCard::apply);
-    timer_.setInterval(kRefreshMs);
-    connect(&timer_, &QTimer::timeout, this, &LocationCard::refresh);
     refresh();
 }
 
@@ -136,20 +150,9 @@ void LocationCard::refresh() {
     status_->setVisible(!text.isEmpty());
 }
 
-void LocationCard::showEvent(QShowEvent* event) {
-    Card::showEvent(event);
-    refresh();
-    timer_.start();
-}
-
-void LocationCard::hideEvent(QHideEvent* event) {
-    timer_.stop();
-    Card::hideEvent(event);
-}
-
 CalendarSourcesCard::CalendarSourcesCard(DefaultsStore& defaults, SettingsServices& services,
                                          QWidget* parent)
-    : Card(parent), defaults_(defaults), services_(services) {
+    : RefreshingCard(parent), defaults_(defaults), services_(services) {
     auto* addFile = new QPushButton(QStringLiteral("Add File…"));
     addFile->setAccessibleName(QStringLiteral("Add a calendar file"));
     content()->addWidget(settingRow(
@@ -185,8 +188,6 @@ CalendarSourcesCard::CalendarSourcesCard(DefaultsStore& defaults, SettingsServic
     connect(add, &QPushButton::clicked, this, addTyped);
     connect(address_, &QLineEdit::returnPressed, this, addTyped);
     connect(address_, &QLineEdit::textChanged, this, [this] { showProblem(problem_, {}); });
-    timer_.setInterval(kRefreshMs);
-    connect(&timer_, &QTimer::timeout, this, &CalendarSourcesCard::refresh);
     rebuildList();
 }
 
@@ -272,17 +273,6 @@ void CalendarSourcesCard::refresh() {
         label->setText(text);
         label->setAccessibleName(text);
     }
-}
-
-void CalendarSourcesCard::showEvent(QShowEvent* event) {
-    Card::showEvent(event);
-    refresh();
-    timer_.start();
-}
-
-void CalendarSourcesCard::hideEvent(QHideEvent* event) {
-    timer_.stop();
-    Card::hideEvent(event);
 }
 
 }  // namespace tesk

@@ -25,18 +25,29 @@ std::optional<QString> calendarEntryProblem(const QString& text);
 // The entry stored for accepted `text`: the address, or the absolute path.
 QString calendarEntryFor(const QString& text);
 
-// Where the weather and the sun are worked out for: the automatic location,
-// or a place the user types, with what it resolved to or why it failed.
-class LocationCard : public Card {
+// A card whose state is read from the running application every second
+// while it is shown (the reads are cheap: what is in memory).
+class RefreshingCard : public Card {
     Q_OBJECT
 public:
-    explicit LocationCard(SettingsServices& services, QWidget* parent = nullptr);
-    // Reads the state again (done every second while shown).
-    void refresh();
+    explicit RefreshingCard(QWidget* parent = nullptr);
+    virtual void refresh() = 0;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+
+private:
+    QTimer timer_;
+};
+
+// Where the weather and the sun are worked out for: the automatic location,
+// or a place the user types, with what it resolved to or why it failed.
+class LocationCard : public RefreshingCard {
+    Q_OBJECT
+public:
+    explicit LocationCard(SettingsServices& services, QWidget* parent = nullptr);
+    void refresh() override;
 
 private:
     void apply();
@@ -45,12 +56,11 @@ private:
     QLineEdit* field_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* problem_ = nullptr;
-    QTimer timer_;
 };
 
 // The iCalendar files and addresses read for the next meeting and reminders,
 // each with whether it could be read.
-class CalendarSourcesCard : public Card {
+class CalendarSourcesCard : public RefreshingCard {
     Q_OBJECT
 public:
     CalendarSourcesCard(DefaultsStore& defaults, SettingsServices& services,
@@ -61,11 +71,7 @@ public:
     // field, when it is refused.
     bool addEntry(const QString& text);
     void removeEntry(const QString& entry);
-    void refresh();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void refresh() override;
 
 private:
     void rebuildList();
@@ -77,7 +83,6 @@ private:
     std::vector<std::pair<QString, QLabel*>> stateLabels_;
     QLineEdit* address_ = nullptr;
     QLabel* problem_ = nullptr;
-    QTimer timer_;
 };
 
 }  // namespace tesk
