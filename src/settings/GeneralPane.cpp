@@ -59,10 +59,10 @@ DesktopFilesCard::DesktopFilesCard(DefaultsStore& defaults, SettingsServices& se
     : Card(parent), defaults_(defaults), services_(services) {
     switch_ = makeSwitch(defaults_.boolValue(hideDesktopIconsKey).value_or(false));
     content()->addWidget(settingRow(
-        QStringLiteral("eye.slash"), QStringLiteral("Hide desktop files"),
-        QStringLiteral("Hides folders and files through your desktop's file manager — they are "
-                       "removed, not covered by Tesk. Still in %1 when you turn this off. The "
-                       "desktop's icons restart briefly when you change this.")
+        QStringLiteral("eye.slash"), QStringLiteral("Hide Desktop files"),
+        QStringLiteral("Hides folders and files via the file manager — they are removed, not "
+                       "covered by Tesk. Still in %1 when you turn this off. The file manager "
+                       "restarts briefly when you change this.")
             .arg(desktopFolderText()),
         switch_));
     note_ = secondaryLabel(QString(), 11, QFont::Normal);

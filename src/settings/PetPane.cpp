@@ -186,14 +186,14 @@ QWidget* makePetPane(SettingsContext& context) {
         [&prefs](const DisplaySelection& s) { prefs.setPetDisplaySelection(s); }));
     layout->addWidget(new DesktopsCard(
         QStringLiteral("Show the pet on desktops"),
-        QStringLiteral("Keep the pet on every workspace, or only the ones you pick — handy if "
-                       "one workspace is for focused work."),
+        QStringLiteral("Keep the pet on every desktop (workspace), or only the ones you pick — "
+                       "handy if one desktop is for focused work."),
         prefs, context.spaces, [&prefs] { return prefs.petDesktopSelection(); },
         [&prefs](const DesktopSelection& s) { prefs.setPetDesktopSelection(s); }));
 
     layout->addWidget(secondaryLabel(
         QStringLiteral("The pet is the one thing on your wallpaper that moves, and it slows right "
-                       "down while asleep. It sits behind your desktop icons and never gets in "
+                       "down while asleep. It sits behind your Desktop icons and never gets in "
                        "the way of clicks."),
         11));
 

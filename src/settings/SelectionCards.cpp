@@ -169,8 +169,8 @@ void DesktopsCard::rebuild() {
     desktopButtons_.clear();
     if (count_ < 2) {
         auto* note = secondaryLabel(
-            QStringLiteral("You only have one workspace right now. Add more in your desktop's "
-                           "workspace settings and they'll show up here."),
+            QStringLiteral("You only have one desktop right now. Add more workspaces in your "
+                           "desktop's settings and they'll show up here."),
             11);
         rowsBox_->layout()->addWidget(note);
         return;
