@@ -26,7 +26,7 @@ SegmentedControl::SegmentedControl(const QStringList& labels, QWidget* parent)
     // The chosen segment in the theme's selection colours, the others plain.
     setStyleSheet(QStringLiteral(
         "QToolButton { border: 1px solid palette(mid); background: palette(button);"
-        " color: palette(button-text); padding: 3px 10px; }"
+        " color: palette(button-text); padding: 3px 6px; }"
         "QToolButton:checked { background: palette(highlight); color: palette(highlighted-text);"
         " border-color: palette(highlight); }"
         "QToolButton:focus { border-color: palette(highlight); }"));
