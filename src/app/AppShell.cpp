@@ -158,6 +158,85 @@ void AppShell::applyLaunchAtLoginDefault() {
     launchAtLogin_.setEnabled(true);
 }
 
+namespace {
+
+// The desktop's files as the desktop in use shows them; called off the main
+// thread, each call with its own runner and manager.
+DesktopIconsState readDesktopIcons() {
+    ProcessToolRunner runner;
+    DesktopIconsManager icons(runner, iconDesktopFrom(qEnvironmentVariable("XDG_CURRENT_DESKTOP")));
+    if (!icons.isSupported())
+        return {};
+    return {true, !icons.systemIconsVisible(), {}};
+}
+
+DesktopIconsState hideDesktopIcons(bool hidden) {
+    ProcessToolRunner runner;
+    DesktopIconsManager icons(runner, iconDesktopFrom(qEnvironmentVariable("XDG_CURRENT_DESKTOP")));
+    const IconsChange change = icons.applyHidden(hidden);
+    if (change.outcome == IconsChange::Outcome::notSupported)
+        return {};
+    if (!change.done())
+        logLine(appLog(), QStringLiteral("desktop icons: %1").arg(change.message));
+    return {true, !icons.systemIconsVisible(), change.done() ? QString() : change.message};
+}
+
+CalendarSourceState::Kind stateKind(CalendarSourceStatus::Kind kind) {
+    switch (kind) {
+        case CalendarSourceStatus::Kind::readable:
+            return CalendarSourceState::Kind::readable;
+        case CalendarSourceStatus::Kind::failing:
+            return CalendarSourceState::Kind::failing;
+        case CalendarSourceStatus::Kind::waiting:
+            break;
+    }
+    return CalendarSourceState::Kind::waiting;
+}
+
+}  // namespace
+
+SettingsContext AppShell::settingsContext() {
+    SettingsContext context{
+        runtime_.preferences(), runtime_.defaults(), runtime_.state(), runtime_.bus(), {}};
+    context.identities = &identities_;
+    context.spaces = &spaces_;
+    SettingsServices& services = context.services;
+    services.sendEvent = [this](const QString& event, const QMap<QString, QString>& properties) {
+        analytics_.send(event, properties);
+    };
+    services.usageSharing = [this] { return analytics_.isEnabled(); };
+    services.setUsageSharing = [this](bool on) {
+        if (!on)
+            analytics_.send(QStringLiteral("analytics_disabled"));
+        runtime_.defaults().setBool(QStringLiteral("vimo.analytics.enabled"), on);
+        if (on && analytics_.start()) {
+            auto* wake = new WakeWatcher(this);
+            connect(wake, &WakeWatcher::woke, &analytics_, &Analytics::onWake);
+        }
+    };
+    services.launchAtLogin = [this] { return launchAtLogin_.isEnabled(); };
+    services.setLaunchAtLogin = [this](bool on) {
+        launchAtLogin_.setEnabled(on);
+        return launchAtLogin_.isEnabled();
+    };
+    services.readDesktopIcons = &readDesktopIcons;
+    services.hideDesktopIcons = &hideDesktopIcons;
+    if (ContextServices* day = runtime_.context()) {
+        services.manualLocation = [day] { return day->location.manualLocation(); };
+        services.setManualLocation = [day](const QString& text) {
+            day->location.setManualLocation(text);
+        };
+        services.locationStatus = [day] {
+            return LocationStatus{day->location.placeName(), day->location.manualProblem()};
+        };
+        services.calendarSourceState = [day](const QString& entry) {
+            const CalendarSourceStatus status = day->calendarSources.status(entry);
+            return CalendarSourceState{stateKind(status.kind), status.problem};
+        };
+    }
+    return context;
+}
+
 void AppShell::quit() {
     runtime_.coordinator().persist();
     QCoreApplication::quit();

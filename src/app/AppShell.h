@@ -6,6 +6,7 @@
 #include "pet/PetWindows.h"
 #include "platform/X11Desktop.h"
 #include "platform/X11ScreenRest.h"
+#include "settings/SettingsContext.h"
 #include "wallpaper/DesktopWindows.h"
 #include "wallpaper/DisplayIdentity.h"
 #include "wallpaper/ScreenChanges.h"
@@ -32,6 +33,10 @@ public:
 
     void start();
     void quit();
+
+    // What the settings window works on: the stores, the snapshot, the
+    // displays and desktops, and the services of the running application.
+    SettingsContext settingsContext();
 
 private:
     void createTray();

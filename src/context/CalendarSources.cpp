@@ -207,7 +207,23 @@ void CalendarSources::finishFetch(const QString& location, Fetched fetched) {
     emit updated();
 }
 
+CalendarSourceStatus CalendarSources::status(const QString& entry) const {
+    const std::optional<CalendarSource> source = calendarSourceFromEntry(entry);
+    if (!source)
+        return {CalendarSourceStatus::Kind::failing,
+                QStringLiteral("not an absolute path or an http(s) or webcal address")};
+    const auto it = states_.constFind(source->location);
+    if (it == states_.cend())
+        return {};
+    if (it->failing)
+        return {CalendarSourceStatus::Kind::failing, it->problem};
+    if (it->document)
+        return {CalendarSourceStatus::Kind::readable, {}};
+    return {};
+}
+
 void CalendarSources::failed(State& state, const QString& problem) {
+    state.problem = problem;
     if (state.failing)
         return;
     state.failing = true;

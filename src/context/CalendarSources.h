@@ -37,6 +37,13 @@ std::optional<CalendarSource> calendarSourceFromEntry(const QString& entry);
 // host and port of an address, whose path and query often carry a private token.
 QString describeCalendarSource(const CalendarSource& source);
 
+// What became of one source the last time it was read.
+struct CalendarSourceStatus {
+    enum class Kind { waiting, readable, failing };
+    Kind kind = Kind::waiting;
+    QString problem;  // why it cannot be read, when failing
+};
+
 struct CalendarFetchPolicy {
     // A source that answered is fetched again after this long...
     std::chrono::seconds refetchInterval{15 * 60};
@@ -74,6 +81,10 @@ public:
     // fetches that are due and returns at once.
     std::vector<std::shared_ptr<const ICalDocument>> documents();
 
+    // The source of `entry` (an entry of the list) as last read: waiting
+    // until a read finished, then readable or failing with the reason.
+    CalendarSourceStatus status(const QString& entry) const;
+
 signals:
     // A fetch brought a new calendar; sampling now would see it.
     void updated();
@@ -92,6 +103,7 @@ private:
         bool lastAttemptFailed = false;
         bool fetching = false;
         bool failing = false;
+        QString problem;
     };
     struct Fetched {
         std::shared_ptr<const ICalDocument> document;

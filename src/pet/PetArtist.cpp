@@ -88,11 +88,24 @@ void noteDrawn(const QRectF& deviceRect) {
         *drawnBounds |= deviceRect;
 }
 
+// From the painter's coordinates to the device pixels of what it paints on.
+// deviceTransform() without its last move: inside a window that move is the
+// offset of a child widget in the window, which the painter adds again to
+// whatever it draws, and the pet would land that far off.
+QTransform toDevicePixels(const QPainter& p) {
+    const QTransform full = p.deviceTransform();
+    bool invertible = false;
+    const QTransform afterWorld = p.combinedTransform().inverted(&invertible) * full;
+    if (!invertible)
+        return full;
+    return full * QTransform::fromTranslate(-afterWorld.dx(), -afterWorld.dy());
+}
+
 class DeviceSpace {
 public:
     // While it lives, the painter draws in device pixels.
     explicit DeviceSpace(QPainter& p)
-        : p_(p), world_(p.worldTransform()), toDevice_(p.deviceTransform()) {
+        : p_(p), world_(p.worldTransform()), toDevice_(toDevicePixels(p)) {
         const double ratio = p.device() ? p.device()->devicePixelRatio() : 1.0;
         p.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
     }
@@ -123,7 +136,7 @@ void fillShape(QPainter& p, const QPainterPath& path, const QBrush& brush) {
 // Narrows the clip to `path`, which is taken to device pixels like a shape.
 void clipToShape(QPainter& p, const QPainterPath& path) {
     const QTransform world = p.worldTransform();
-    const QTransform toDevice = p.deviceTransform();
+    const QTransform toDevice = toDevicePixels(p);
     const double ratio = p.device() ? p.device()->devicePixelRatio() : 1.0;
     p.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
     p.setClipPath(toDevice.map(path), Qt::IntersectClip);
@@ -135,7 +148,7 @@ void clipToShape(QPainter& p, const QPainterPath& path) {
 // drawn in device pixels. A squashed pet has its outline built where it is
 // drawn, and filled.
 void strokeShape(QPainter& p, const QPainterPath& path, const QPen& pen) {
-    const QTransform t = p.deviceTransform();
+    const QTransform t = toDevicePixels(p);
     const double scaleX = std::hypot(t.m11(), t.m12());
     const double scaleY = std::hypot(t.m21(), t.m22());
     const double cosine = scaleX > 0 && scaleY > 0

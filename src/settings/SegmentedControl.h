@@ -17,6 +17,9 @@ public:
     // names, for labels too short to be read out ("S" is "Small").
     SegmentedControl(const QStringList& labels, const QStringList& names,
                      QWidget* parent = nullptr);
+    // Segments read out as they are labelled.
+    explicit SegmentedControl(const QStringList& labels, QWidget* parent = nullptr)
+        : SegmentedControl(labels, labels, parent) {}
 
     int current() const;
     // Shows `index` as chosen without announcing it.

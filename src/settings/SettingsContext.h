@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <optional>
 
 namespace tesk {
 
@@ -18,9 +19,27 @@ class NotificationBus;
 class PreferencesStore;
 class SpacesManager;
 
+// The desktop's files as they really are, after a read or a change.
+struct DesktopIconsState {
+    bool supported = false;  // this desktop draws files Tesk can hide
+    bool hidden = false;
+    QString problem;  // why the last change did not take, for the user
+};
+
+struct LocationStatus {
+    std::optional<QString> placeName;  // the place in use, when known
+    std::optional<QString> problem;    // why the typed location is not in use
+};
+
+struct CalendarSourceState {
+    enum class Kind { waiting, readable, failing };
+    Kind kind = Kind::waiting;
+    QString problem;
+};
+
 // What the settings reach beyond the preferences, handed in by the
 // application that owns it: the usage counts, the autostart entry, the
-// desktop's icons.
+// desktop's icons, the location and the calendars.
 struct SettingsServices {
     // A usage count (sent only where the user allows them).
     std::function<void(const QString& event, const QMap<QString, QString>& properties)> sendEvent =
@@ -42,6 +61,23 @@ struct SettingsServices {
     std::function<bool(const QUrl&)> openUrl = [](const QUrl& url) {
         return QDesktopServices::openUrl(url);
     };
+
+    // The files the desktop draws. Both run desktop tools that can hang until
+    // their time-out, so they are called off the main thread, and must be
+    // safe to call there.
+    std::function<DesktopIconsState()> readDesktopIcons = [] { return DesktopIconsState{}; };
+    std::function<DesktopIconsState(bool hidden)> hideDesktopIcons = [](bool) {
+        return DesktopIconsState{};
+    };
+
+    // The typed location ("" = the automatic one) and what became of it.
+    std::function<QString()> manualLocation = [] { return QString(); };
+    std::function<void(const QString&)> setManualLocation = [](const QString&) {};
+    std::function<LocationStatus()> locationStatus = [] { return LocationStatus{}; };
+
+    // What was last read from a calendar source, by its entry in the list.
+    std::function<CalendarSourceState(const QString& entry)> calendarSourceState =
+        [](const QString&) { return CalendarSourceState{}; };
 };
 
 // What every pane works on. The stores and the snapshot outlive the window.

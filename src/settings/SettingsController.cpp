@@ -1,7 +1,9 @@
 #include "settings/SettingsController.h"
 
 #include "settings/AboutPane.h"
+#include "settings/GeneralPane.h"
 #include "settings/LayoutPane.h"
+#include "settings/PetPane.h"
 #include "settings/SettingsWindow.h"
 #include "settings/WidgetsPane.h"
 
@@ -24,6 +26,8 @@ void SettingsController::build() {
     window_->addPane(SettingsTab::display, makeWidgetsPane(context_));
     window_->addPane(SettingsTab::layout, makeLayoutPane(context_));
     window_->addPane(SettingsTab::about, makeAboutPane(context_));
+    window_->addPane(SettingsTab::general, makeGeneralPane(context_));
+    window_->addPane(SettingsTab::pet, makePetPane(context_));
     connect(window_.get(), &SettingsWindow::tabViewed, this, [this](SettingsTab tab) {
         context_.services.sendEvent(QStringLiteral("settings_tab_viewed"),
                                     {{QStringLiteral("tab"), rawValue(tab)}});

@@ -103,6 +103,13 @@ void SettingsWindow::addPane(SettingsTab tab, QWidget* pane) {
         stack_->setCurrentIndex(pageOf_[current_]);
 }
 
+std::vector<SettingsTab> SettingsWindow::tabs() const {
+    std::vector<SettingsTab> listed;
+    for (const auto& [tab, page] : pageOf_)
+        listed.push_back(tab);
+    return listed;
+}
+
 void SettingsWindow::showTab(SettingsTab tab) {
     for (int row = 0; row < list_->count(); ++row)
         if (list_->item(row)->data(Qt::UserRole).toInt() == static_cast<int>(tab))

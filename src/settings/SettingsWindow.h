@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <vector>
 
 class QListWidget;
 class QStackedWidget;
@@ -24,6 +25,8 @@ public:
     void addPane(SettingsTab tab, QWidget* pane);
 
     SettingsTab currentTab() const { return current_; }
+    // The tabs that have a pane, in sidebar order.
+    std::vector<SettingsTab> tabs() const;
     void showTab(SettingsTab tab);
 
     // Shows the window (or brings it back), 24 pt inside the right edge of

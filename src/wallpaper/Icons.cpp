@@ -115,6 +115,15 @@ const std::vector<std::pair<QString, QString>>& symbolTable() {
             {"square.grid.2x2", "layout-grid"},
             {"rectangle.3.group", "layout-dashboard"},
             {"doc.plaintext", "license"},
+            {"power", "power"},
+            {"display.2", "device-desktop"},
+            {"squares.below.rectangle", "stack-2"},
+            {"paintpalette", "palette"},
+            {"ruler", "ruler"},
+            {"number", "hash"},
+            {"eye.slash", "eye-off"},
+            {"pawprint", "paw"},
+            {"location", "map-pin"},
         };
         std::vector<std::pair<QString, QString>> result;
         for (const auto& [symbol, file] : rows)

@@ -188,6 +188,27 @@ TEST_F(CalendarWebSourceTest, RefetchesAfterTheIntervalAndKeepsTheLastCalendarWh
     EXPECT_FALSE(log.lines()[0].contains("token123"));
 }
 
+TEST_F(CalendarWebSourceTest, EachSourceTellsWhetherItCouldBeRead) {
+    using Kind = CalendarSourceStatus::Kind;
+    const QString missing = dir.file("missing.ics");
+    defaults.setData(CalendarSources::key, QJsonArray{server.url(), missing});
+    EXPECT_EQ(sources.status(server.url()).kind, Kind::waiting);
+    EXPECT_EQ(sources.status("ftp://example.com/a.ics").kind, Kind::failing);
+
+    calendar.sample();
+    ASSERT_TRUE(eventually([&] { return updates == 1; }));
+    EXPECT_EQ(sources.status(server.url()).kind, Kind::readable);
+    const CalendarSourceStatus file = sources.status(missing);
+    EXPECT_EQ(file.kind, Kind::failing);
+    EXPECT_EQ(file.problem, QStringLiteral("the file does not exist"));
+
+    server.serve(500, "Internal error");
+    clock.advance(15 * 60);
+    calendar.sample();
+    ASSERT_TRUE(eventually([&] { return sources.status(server.url()).kind == Kind::failing; }));
+    EXPECT_TRUE(sources.status(server.url()).problem.contains("500"));
+}
+
 TEST_F(CalendarWebSourceTest, TheRequestLogNamesTheServerButNotThePrivatePath) {
     DetailLogging detail(QStringLiteral("tesk.context"));
     LogCapture log;

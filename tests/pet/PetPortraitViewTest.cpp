@@ -86,5 +86,23 @@ TEST(PetPortraitView, DrawsOnTheSpotFacingRightAndNeverSleeps) {
     }
 }
 
+TEST(PetPortraitView, DrawsInPlaceInsideAWindowAsOnItsOwn) {
+    PetEngine::Clock::time_point now{};
+    QWidget window;
+    window.resize(400, 300);
+    window.setAttribute(Qt::WA_NoSystemBackground);
+    auto* view = new PetPortraitView(PetKind::cat, kAccent, 64, false, &window);
+    view->setClock([&] { return now; });
+    view->setGeometry(150, 180, 200, view->sizeHint().height());
+    view->advance();
+    const QImage alone = grabbed(*view);
+
+    // The window drawn whole, with the view far from its corner.
+    QImage whole(window.size(), QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    window.render(&whole, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(whole.copy(view->geometry()), alone);
+}
+
 }  // namespace
 }  // namespace tesk

@@ -10,6 +10,7 @@
 #include "platform/DefaultsStore.h"
 #include "preferences/PreferencesStore.h"
 #include "support/Eventually.h"
+#include "support/FakeWorkspaces.h"
 #include "support/TempDir.h"
 #include "wallpaper/DesktopWindows.h"
 #include "wallpaper/DisplayIdentity.h"
@@ -30,17 +31,8 @@ namespace tesk {
 namespace {
 
 using test::eventually;
+using test::FakeWorkspaces;
 using test::runEventsFor;
-
-class FakeWorkspaces final : public WorkspaceSource {
-public:
-    std::optional<WorkspaceInfo> workspaces() const override { return info; }
-    void set(std::optional<WorkspaceInfo> value) {
-        info = value;
-        emit changed();
-    }
-    std::optional<WorkspaceInfo> info = WorkspaceInfo{3, 0};
-};
 
 class Plain final : public WallpaperPainter {
 public:
@@ -88,7 +80,7 @@ struct PetUnderTest {
     NotificationBus bus;
     PreferencesStore preferences;
     AppState state;
-    FakeWorkspaces workspaces;
+    FakeWorkspaces workspaces{WorkspaceInfo{3, 0}};
     SpacesManager spaces;
     DisplayIdentities identities;
     DesktopWindows wallpaper;

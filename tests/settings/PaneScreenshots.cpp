@@ -1,5 +1,5 @@
-// Saves the Widgets, Visual Layout and About panes as PNG files, in a light
-// and a dark palette, to look at: settings_pane_screenshots <folder>. The
+// Saves every pane of the settings window as PNG files, in a light and a
+// dark palette, to look at: settings_pane_screenshots <folder>. The
 // scale comes from QT_SCALE_FACTOR; the file names carry it. The miniature
 // follows the primary screen, so give the offscreen platform a real one
 // (offscreen:configfile=<json> with a "screens" list).
@@ -8,6 +8,8 @@
 #include "settings/SettingsWindow.h"
 
 #include "SettingsFixture.h"
+#include "support/FakeWorkspaces.h"
+#include "wallpaper/SpacesManager.h"
 #include "wallpaper/WallpaperFixture.h"
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTextStream>
+#include <QUuid>
 
 namespace {
 
@@ -61,14 +64,26 @@ int main(int argc, char** argv) {
               tesk::WidgetKind::quote, tesk::WidgetKind::onThisDay, tesk::WidgetKind::iss})
             day.prefs.set(kind, tesk::WidgetPlacement::off);
         day.prefs.setLayoutMode(tesk::WidgetLayoutMode::manual);
+        tesk::test::FakeWorkspaces workspaces(tesk::WorkspaceInfo{3, 0});
+        tesk::SpacesManager spaces(workspaces);
+        day.prefs.setDesktopSelection(tesk::DesktopSelection::of({1, 3}));
+        day.prefs.setCountdowns({{QUuid::createUuid(), QStringLiteral("Launch"),
+                                  day.state.now().addDays(12), tesk::CountdownRecurrence::none},
+                                 {QUuid::createUuid(), QStringLiteral("Mum's birthday"),
+                                  day.state.now().addDays(40), tesk::CountdownRecurrence::yearly}});
         tesk::SettingsContext context{day.prefs, day.defaults, day.state, day.bus, {}};
+        context.spaces = &spaces;
         context.services.describeWeather = day.describe;
         context.services.usualActiveSeconds = [] { return 4.5 * 3600; };
+        context.services.launchAtLogin = [] { return true; };
+        context.services.readDesktopIcons = [] { return tesk::DesktopIconsState{true, false, {}}; };
+        context.services.locationStatus = [] {
+            return tesk::LocationStatus{QStringLiteral("Lisbon, Portugal"), std::nullopt};
+        };
         tesk::SettingsController controller(context);
         controller.open();
         tesk::SettingsWindow* window = controller.window();
-        for (tesk::SettingsTab tab :
-             {tesk::SettingsTab::display, tesk::SettingsTab::layout, tesk::SettingsTab::about}) {
+        for (tesk::SettingsTab tab : window->tabs()) {
             window->showTab(tab);
             for (int i = 0; i < 20; ++i)
                 QApplication::processEvents();

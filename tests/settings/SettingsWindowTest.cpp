@@ -53,8 +53,10 @@ TEST(SettingsWindow, HoldsThePanesAndCountsOnlyTheUsersChoices) {
     QStringList listed;
     for (int row = 0; row < sidebarOf(*window)->count(); ++row)
         listed << sidebarOf(*window)->item(row)->text();
-    for (const char* pane : {"Widgets", "Visual Layout", "About"})
-        EXPECT_TRUE(listed.contains(QString::fromLatin1(pane))) << pane;
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("General"), QStringLiteral("Widgets"),
+                                   QStringLiteral("Visual Layout"), QStringLiteral("Desktop Pet"),
+                                   QStringLiteral("About")}));
+    EXPECT_EQ(window->currentTab(), SettingsTab::general);
 
     // Opening sent one count; each pane the user goes to sends one more.
     window->showTab(SettingsTab::layout);

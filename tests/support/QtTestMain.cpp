@@ -19,6 +19,11 @@ int main(int argc, char** argv) {
 #ifdef TESK_TEST_GUI
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef TESK_TEST_OFFSCREEN_CONFIG
+    // The screens the program sees, named and sized as real displays are.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" TESK_TEST_OFFSCREEN_CONFIG);
+#endif
 #endif
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -8,6 +8,7 @@
 #include "platform/DefaultsStore.h"
 #include "preferences/PreferencesStore.h"
 #include "support/Eventually.h"
+#include "support/FakeWorkspaces.h"
 #include "support/TempDir.h"
 #include "wallpaper/DesktopWindow.h"
 #include "wallpaper/DesktopWindows.h"
@@ -28,6 +29,7 @@ namespace tesk {
 namespace {
 
 using test::eventually;
+using test::FakeWorkspaces;
 using test::runEventsFor;
 
 using test::edidSample;
@@ -146,16 +148,6 @@ TEST(Spaces, TargetsAreTheDisplaysDesktopsWithTheChosenNumbers) {
     for (const Case& c : cases)
         EXPECT_EQ(pinTargets(c.snapshot, c.numbers, c.display), c.expected) << c.name;
 }
-
-class FakeWorkspaces final : public WorkspaceSource {
-public:
-    std::optional<WorkspaceInfo> workspaces() const override { return info; }
-    void set(std::optional<WorkspaceInfo> value) {
-        info = value;
-        emit changed();
-    }
-    std::optional<WorkspaceInfo> info;
-};
 
 TEST(SpacesManager, ShowsAWindowOnlyWhileAChosenDesktopIsInView) {
     struct Case {

@@ -1,0 +1,198 @@
+#include "settings/GeneralPane.h"
+
+#include "model/AppState.h"
+#include "platform/DefaultsStore.h"
+#include "preferences/PreferencesStore.h"
+#include "settings/BackgroundCard.h"
+#include "settings/CountdownsCard.h"
+#include "settings/SelectionCards.h"
+#include "settings/SettingsControls.h"
+#include "settings/SourcesCards.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QThreadPool>
+
+namespace tesk {
+
+namespace {
+
+// The desktop folder as a user writes it, "~/Desktop".
+QString desktopFolderText() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString home = QDir::homePath();
+    if (folder.startsWith(home + u'/'))
+        return QStringLiteral("~") + folder.mid(home.size());
+    return folder.isEmpty() ? QStringLiteral("~/Desktop") : folder;
+}
+
+QCheckBox* boundSwitch(bool checked, QObject* context, std::function<void(bool)> write) {
+    QCheckBox* box = makeSwitch(checked);
+    QObject::connect(box, &QCheckBox::toggled, context, std::move(write));
+    return box;
+}
+
+Card* launchCard(SettingsServices& services) {
+    QCheckBox* box = makeSwitch(services.launchAtLogin());
+    QObject::connect(box, &QCheckBox::toggled, box, [box, &services](bool on) {
+        const bool now = services.setLaunchAtLogin(on);
+        if (now != on) {
+            QSignalBlocker blocker(box);
+            box->setChecked(now);
+        }
+    });
+    return settingCard(QStringLiteral("power"), QStringLiteral("Open at login"),
+                       QStringLiteral("Keep your wallpaper alive — Tesk reopens automatically "
+                                      "after every reboot or logout."),
+                       box);
+}
+
+}  // namespace
+
+DesktopFilesCard::DesktopFilesCard(DefaultsStore& defaults, SettingsServices& services,
+                                   QWidget* parent)
+    : Card(parent), defaults_(defaults), services_(services) {
+    switch_ = makeSwitch(defaults_.boolValue(hideDesktopIconsKey).value_or(false));
+    content()->addWidget(settingRow(
+        QStringLiteral("eye.slash"), QStringLiteral("Hide Desktop files"),
+        QStringLiteral("Hides folders and files via the file manager — they are removed, not "
+                       "covered by Tesk. Still in %1 when you turn this off. The file manager "
+                       "restarts briefly when you change this.")
+            .arg(desktopFolderText()),
+        switch_));
+    note_ = secondaryLabel(QString(), 11, QFont::Normal);
+    note_->setContentsMargins(kRowIndent, 0, 0, 0);
+    content()->addWidget(note_);
+    connect(switch_, &QCheckBox::toggled, this, [this](bool hidden) {
+        defaults_.setBool(hideDesktopIconsKey, hidden);
+        run([hide = services_.hideDesktopIcons, hidden] { return hide(hidden); });
+    });
+    run(services_.readDesktopIcons);
+}
+
+void DesktopFilesCard::run(std::function<DesktopIconsState()> work) {
+    busy_ = true;
+    switch_->setEnabled(false);
+    note_->setText(QStringLiteral("Checking your desktop…"));
+    note_->show();
+    QPointer<DesktopFilesCard> self(this);
+    QThreadPool::globalInstance()->start([work = std::move(work), self] {
+        const DesktopIconsState state = work();
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, state] {
+                if (self)
+                    self->show(state);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void DesktopFilesCard::show(const DesktopIconsState& state) {
+    busy_ = false;
+    {
+        QSignalBlocker blocker(switch_);
+        switch_->setChecked(state.supported && state.hidden);
+    }
+    switch_->setEnabled(state.supported);
+    const bool wish = defaults_.boolValue(hideDesktopIconsKey).value_or(false);
+    QString note;
+    if (!state.supported)
+        note = QStringLiteral("Your desktop shows no files that Tesk can hide.");
+    else if (!state.problem.isEmpty())
+        note = state.problem;
+    else if (wish != state.hidden)
+        note = wish ? QStringLiteral("Your desktop files still show: hiding them did not work.")
+                    : QStringLiteral(
+                          "Your desktop files are still hidden: showing them did "
+                          "not work.");
+    note_->setText(note);
+    note_->setVisible(!note.isEmpty());
+}
+
+QWidget* makeGeneralPane(SettingsContext& context) {
+    PreferencesStore& prefs = context.prefs;
+    SettingsServices& services = context.services;
+    QBoxLayout* layout = nullptr;
+    QWidget* pane = paneStack(layout);
+    layout->addWidget(
+        paneHeader(QStringLiteral("General"), QStringLiteral("App behavior and appearance.")));
+    layout->addWidget(launchCard(services));
+
+    DefaultsStore& defaults = context.defaults;
+    layout->addWidget(settingCard(
+        QStringLiteral("calendar"), QStringLiteral("Show meeting titles"),
+        QStringLiteral("Off by default. Tesk reads only timing unless you turn this on."),
+        boundSwitch(defaults.boolValue(calendarTitlesKey).value_or(false), pane,
+                    [&defaults](bool on) { defaults.setBool(calendarTitlesKey, on); })));
+
+    QCheckBox* clock = boundSwitch(prefs.use24HourClock(), pane,
+                                   [&prefs](bool on) { prefs.setUse24HourClock(on); });
+    layout->addWidget(settingCard(QStringLiteral("clock"), QStringLiteral("24-hour clock"),
+                                  QStringLiteral("Show the clock as 14:30 instead of 2:30."),
+                                  clock));
+
+    layout->addWidget(new DesktopFilesCard(defaults, services));
+
+    layout->addWidget(settingCard(
+        QStringLiteral("chart.bar"), QStringLiteral("Share anonymous usage stats"),
+        QStringLiteral("Only counts such as app opened or pet turned on, with no identifiers, "
+                       "no personal data and nothing from your widgets or API keys. They help "
+                       "decide what to build next."),
+        boundSwitch(services.usageSharing(), pane,
+                    [&services](bool on) { services.setUsageSharing(on); })));
+
+    layout->addWidget(new DisplaysCard(
+        QStringLiteral("Show Tesk on"),
+        QStringLiteral("Pick a monitor, or show your wallpaper on every display at once."), prefs,
+        context.identities, [&prefs] { return prefs.displaySelection(); },
+        [&prefs](const DisplaySelection& s) { prefs.setDisplaySelection(s); }));
+    layout->addWidget(new DesktopsCard(
+        QStringLiteral("Show Tesk on desktops"),
+        QStringLiteral("Your workspaces — keep Tesk on every one, or pick the ones you want it "
+                       "on."),
+        prefs, context.spaces, [&prefs] { return prefs.desktopSelection(); },
+        [&prefs](const DesktopSelection& s) { prefs.setDesktopSelection(s); }));
+
+    layout->addWidget(new BackgroundCard(prefs));
+
+    auto* units = new SegmentedControl({QStringLiteral("Metric"), QStringLiteral("Imperial")});
+    units->setFixedWidth(190);
+    layout->addWidget(settingCard(
+        QStringLiteral("ruler"), QStringLiteral("Units"),
+        QStringLiteral("Temperature and distance — weather, cursor travel, and the ISS."), units));
+    QObject::connect(units, &SegmentedControl::chosen, pane, [&prefs](int index) {
+        prefs.setUnitSystem(index == 1 ? UnitSystem::imperial : UnitSystem::metric);
+    });
+
+    QCheckBox* numbers = boundSwitch(prefs.useSystemNumberFormat(), pane,
+                                     [&prefs](bool on) { prefs.setUseSystemNumberFormat(on); });
+    layout->addWidget(settingCard(
+        QStringLiteral("number"), QStringLiteral("Use my region's number format"),
+        QStringLiteral("Off: US format everywhere (100,000 · 1,000,000). On: your computer's "
+                       "locale (e.g. 1,00,000). Applies to all integration numbers."),
+        numbers));
+
+    layout->addWidget(
+        new EventCountdownsCard(prefs, [&state = context.state] { return state.now(); }));
+    layout->addWidget(new LocationCard(services));
+    layout->addWidget(new CalendarSourcesCard(defaults, services));
+
+    // The store can change elsewhere (the preferences file); the controls follow.
+    auto sync = [&prefs, clock, units, numbers] {
+        QSignalBlocker a(clock), b(numbers);
+        clock->setChecked(prefs.use24HourClock());
+        numbers->setChecked(prefs.useSystemNumberFormat());
+        units->setCurrent(prefs.unitSystem() == UnitSystem::imperial ? 1 : 0);
+    };
+    QObject::connect(&prefs, &PreferencesStore::changed, pane, sync);
+    sync();
+    return pane;
+}
+
+}  // namespace tesk
