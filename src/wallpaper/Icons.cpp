@@ -108,6 +108,7 @@ const std::vector<std::pair<QString, QString>>& symbolTable() {
             {"xmark.circle", "circle-x"},
             {"slash.circle", "circle-off"},
             // Settings.
+            {"gearshape", "settings"},
             {"info.circle", "info-circle"},
             {"line.3.horizontal", "menu-2"},
             {"chevron.up", "chevron-up"},
