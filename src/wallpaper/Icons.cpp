@@ -107,6 +107,11 @@ const std::vector<std::pair<QString, QString>>& symbolTable() {
             {"checkmark.circle", "circle-check"},
             {"xmark.circle", "circle-x"},
             {"slash.circle", "circle-off"},
+            // The settings' access checks.
+            {"checkmark.circle.fill", "circle-check"},
+            {"location", "map-pin"},
+            {"key", "key"},
+            {"lock.shield", "shield-lock"},
         };
         std::vector<std::pair<QString, QString>> result;
         for (const auto& [symbol, file] : rows)
