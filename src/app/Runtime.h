@@ -9,10 +9,10 @@
 #include "monitors/InputMonitor.h"
 #include "monitors/Sources.h"
 #include "platform/DefaultsStore.h"
+#include "preferences/PreferencesStore.h"
 #include "seams/Clock.h"
 #include "seams/FrontmostAppSource.h"
 #include "seams/IdleSource.h"
-#include "preferences/PreferencesStore.h"
 #include "storage/UsageStore.h"
 
 #include <memory>
@@ -56,6 +56,8 @@ public:
     AppState& state() { return state_; }
     SamplingCoordinator& coordinator() { return coordinator_; }
     AppUsageMonitor& appUsage() { return appUsage_; }
+    // Null when built without the day's context.
+    ContextServices* context() { return context_.get(); }
 
     // One reading of everything without starting the timers or saving: the
     // vitals are read twice, `interval` apart, so that rates can be told.
