@@ -1,5 +1,7 @@
 #include "settings/SettingsController.h"
 
+#include "settings/PermissionsManager.h"
+#include "settings/PermissionsPane.h"
 #include "settings/SettingsWindow.h"
 
 namespace tesk {
@@ -22,6 +24,10 @@ void SettingsController::build() {
         context_.services.sendEvent(QStringLiteral("settings_tab_viewed"),
                                     {{QStringLiteral("tab"), rawValue(tab)}});
     });
+    window_->addPane(SettingsTab::permissions, makePermissionsPane(context_));
+    if (context_.permissions)
+        connect(window_.get(), &SettingsWindow::aboutToShow, context_.permissions,
+                &PermissionsManager::refresh);
 }
 
 }  // namespace tesk
