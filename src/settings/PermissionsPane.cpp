@@ -49,10 +49,10 @@ public:
         text_->setFont(roundedFont(12, QFont::Medium));
         layout->addWidget(text_);
     }
-    void show(PermissionState state) {
+    void show(PermissionKind kind, PermissionState state) {
         icon_->setVisible(state == PermissionState::granted || state == PermissionState::limited);
-        text_->setText(permissionStateText(state));
-        setAccessibleDescription(permissionStateText(state));
+        text_->setText(permissionStateText(kind, state));
+        setAccessibleDescription(text_->text());
     }
 
 private:
@@ -78,7 +78,7 @@ public:
     }
 
     void showCheck(const PermissionCheck& check) {
-        mark_->show(check.state);
+        mark_->show(kind_, check.state);
         clear(below_);
         if (!check.reason.isEmpty())
             below_->addWidget(secondaryLabel(check.reason, 11, QFont::Normal));
@@ -133,7 +133,9 @@ PermissionText permissionText(PermissionKind kind) {
     return {};
 }
 
-QString permissionStateText(PermissionState state) {
+QString permissionStateText(PermissionKind kind, PermissionState state) {
+    if (kind == PermissionKind::calendars && state == PermissionState::absent)
+        return QStringLiteral("Not set up");
     switch (state) {
         case PermissionState::checking:
             return QStringLiteral("Checking\u2026");

@@ -17,8 +17,8 @@ struct PermissionText {
 };
 PermissionText permissionText(PermissionKind kind);
 
-// The word shown for a state ("On", "Off", "Locked", ...).
-QString permissionStateText(PermissionState state);
+// The words shown for a check's state ("On", "Off", "Locked", ...).
+QString permissionStateText(PermissionKind kind, PermissionState state);
 
 // The Permissions pane: one card per access check with its state, the reason
 // and what can be done about it, then the desktop's privacy settings and
