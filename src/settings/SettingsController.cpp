@@ -1,8 +1,12 @@
 #include "settings/SettingsController.h"
 
+#include "platform/Log.h"
 #include "settings/PermissionsManager.h"
 #include "settings/PermissionsPane.h"
 #include "settings/SettingsWindow.h"
+
+#include <QEvent>
+#include <QWindow>
 
 namespace tesk {
 
@@ -12,10 +16,32 @@ SettingsController::SettingsController(SettingsContext context, QObject* parent)
 SettingsController::~SettingsController() = default;
 
 void SettingsController::open() {
+    opening_.start();
     context_.services.sendEvent(QStringLiteral("settings_opened"), {});
     if (!window_)
         build();
     window_->present();
+    QWindow* handle = window_->windowHandle();
+    if (!handle)
+        return;
+    if (handle->isExposed()) {
+        // It was on screen already: only raised.
+        opening_.invalidate();
+        return;
+    }
+    handle->removeEventFilter(this);
+    handle->installEventFilter(this);
+}
+
+bool SettingsController::eventFilter(QObject* watched, QEvent* event) {
+    auto* handle = qobject_cast<QWindow*>(watched);
+    if (handle && event->type() == QEvent::Expose && handle->isExposed() && opening_.isValid()) {
+        logDetail(settingsLog(),
+                  QStringLiteral("settings window shown %1 ms after it was asked for")
+                      .arg(opening_.elapsed()));
+        opening_.invalidate();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void SettingsController::build() {
