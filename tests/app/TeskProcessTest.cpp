@@ -502,6 +502,24 @@ std::optional<QRect> trayIconOf(const DesktopSession& session) {
     return std::nullopt;
 }
 
+// The settings windows once at least one shows (empty when none came).
+QStringList shownSettingsWindows(const DesktopSession& session) {
+    QStringList shown;
+    eventually([&] {
+        shown = settingsWindows(session);
+        return !shown.isEmpty();
+    });
+    return shown;
+}
+
+// Closes the window as a user does, with Escape; true once it is gone.
+bool closeWithEscape(const DesktopSession& session, const QString& window) {
+    runInSession(session, QStringLiteral("xdotool"),
+                 {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window,
+                  QStringLiteral("key"), QStringLiteral("Escape")});
+    return eventually([&] { return settingsWindows(session).isEmpty(); });
+}
+
 TEST(TeskProcess, ASecondStartRaisesTheOneSettingsWindowAndClosingItKeepsTeskRunning) {
     DesktopSession session;
     ASSERT_TRUE(session.isReady());
@@ -512,28 +530,20 @@ TEST(TeskProcess, ASecondStartRaisesTheOneSettingsWindowAndClosingItKeepsTeskRun
     EXPECT_TRUE(settingsWindows(session).isEmpty());
 
     EXPECT_EQ(runToEnd({}, session.environment(home.path())).exitCode, 0);
-    QStringList shown;
-    ASSERT_TRUE(eventually([&] {
-        shown = settingsWindows(session);
-        return !shown.isEmpty();
-    })) << tesk.stderrText().toStdString();
-    EXPECT_EQ(shown.size(), 1);
+    const QStringList shown = shownSettingsWindows(session);
+    ASSERT_EQ(shown.size(), 1) << tesk.stderrText().toStdString();
 
     // Again while it is open, and after it was closed: the same one window.
     EXPECT_EQ(runToEnd({}, session.environment(home.path())).exitCode, 0);
     EXPECT_TRUE(tesk.waitForLog(QStringLiteral("reopen requested")));
     EXPECT_EQ(settingsWindows(session), shown);
 
-    runInSession(session, QStringLiteral("xdotool"),
-                 {QStringLiteral("windowactivate"), QStringLiteral("--sync"), shown.front(),
-                  QStringLiteral("key"), QStringLiteral("Escape")});
-    EXPECT_TRUE(eventually([&] { return settingsWindows(session).isEmpty(); }));
+    EXPECT_TRUE(closeWithEscape(session, shown.front()));
     EXPECT_TRUE(tesk.isRunning());
 
     // Closing gave up the X window; the same settings come back in a new one.
     EXPECT_EQ(runToEnd({}, session.environment(home.path())).exitCode, 0);
-    EXPECT_TRUE(eventually([&] { return !settingsWindows(session).isEmpty(); }));
-    EXPECT_EQ(settingsWindows(session).size(), 1);
+    EXPECT_EQ(shownSettingsWindows(session).size(), 1);
     EXPECT_EQ(tesk.stop(SIGTERM), 0);
 }
 
@@ -562,23 +572,14 @@ TEST(TeskProcess, TheTrayMenuAndALeftClickOpenTheSettings) {
     })) << "the menu did not open";
     runInSession(session, QStringLiteral("xdotool"),
                  {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
-    QStringList shown;
-    ASSERT_TRUE(eventually([&] {
-        shown = settingsWindows(session);
-        return !shown.isEmpty();
-    }));
-    EXPECT_EQ(shown.size(), 1);
-
-    runInSession(session, QStringLiteral("xdotool"),
-                 {QStringLiteral("windowactivate"), QStringLiteral("--sync"), shown.front(),
-                  QStringLiteral("key"), QStringLiteral("Escape")});
-    ASSERT_TRUE(eventually([&] { return settingsWindows(session).isEmpty(); }));
+    const QStringList shown = shownSettingsWindows(session);
+    ASSERT_EQ(shown.size(), 1);
+    ASSERT_TRUE(closeWithEscape(session, shown.front()));
 
     // A left click brings the window back.
     runInSession(session, QStringLiteral("xdotool"),
                  moveThere + QStringList{QStringLiteral("click"), QStringLiteral("1")});
-    EXPECT_TRUE(eventually([&] { return !settingsWindows(session).isEmpty(); }));
-    EXPECT_EQ(settingsWindows(session).size(), 1);
+    EXPECT_EQ(shownSettingsWindows(session).size(), 1);
     EXPECT_TRUE(tesk.isRunning());
     EXPECT_EQ(tesk.stop(SIGTERM), 0);
 }
