@@ -16,17 +16,22 @@ QImage drawTrayImage(int side, bool darkPanel) {
     const QColor ink = darkPanel ? QColor(0xF2, 0xF2, 0xF5) : QColor(0x1E, 0x20, 0x28);
 
     const QPointF centre(side / 2.0, side / 2.0);
-    // The ring: eight dots on a circle, each dot at least one and a half
-    // pixels wide so that it reads at 16 pixels.
+    // The ring: eight dots on a circle, each a whole number of pixels wide
+    // (two at least) and centred where it covers whole pixels.
     const int dots = 8;
     const qreal ring = side * 0.39;
-    const qreal dot = std::max(1.6, side * 0.11);
+    const int dot = std::max(2, int(std::lround(side * 0.11)));
+    const qreal grid = dot % 2 ? 0.5 : 0.0;
     painter.setPen(Qt::NoPen);
     painter.setBrush(ink);
     for (int i = 0; i < dots; ++i) {
         const qreal angle = qDegreesToRadians(360.0 * i / dots - 90.0);
         const QPointF at = centre + QPointF(std::cos(angle) * ring, std::sin(angle) * ring);
-        painter.drawEllipse(at, dot / 2, dot / 2);
+        const QPointF snapped(std::round(at.x() - grid) + grid, std::round(at.y() - grid) + grid);
+        if (dot <= 2)
+            painter.fillRect(QRectF(snapped - QPointF(1, 1), QSizeF(2, 2)), ink);
+        else
+            painter.drawEllipse(snapped, dot / 2.0, dot / 2.0);
     }
     // The circle inside, stroked on the pixel grid: an odd whole width
     // centred on a half pixel, an even one on a whole pixel.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QMenu>
+#include <QPainter>
 #include <QPalette>
 #include <QSystemTrayIcon>
 
@@ -98,6 +99,25 @@ TEST(TrayIcon, DrawnCrispInOneInkThatFollowsThePanel) {
         ASSERT_GT(light.alpha(), 0);
         EXPECT_GT(light.lightness(), 200);
         EXPECT_LT(dark.lightness(), 60);
+    }
+    // $TESK_SHOTS_DIR gets every size on a dark and a light panel, 8 times enlarged.
+    const QString dir = qEnvironmentVariable("TESK_SHOTS_DIR");
+    if (!dir.isEmpty()) {
+        QImage strip(8 * (16 + 22 + 24 + 32 + 48 + 5 * 8), 8 * 2 * 56, QImage::Format_RGB32);
+        QPainter painter(&strip);
+        for (int row : {0, 1}) {
+            const bool dark = row == 0;
+            painter.fillRect(0, row * 8 * 56, strip.width(), 8 * 56,
+                             dark ? QColor(0x2B, 0x2D, 0x33) : QColor(0xE8, 0xE8, 0xEA));
+            int x = 8;
+            for (int side : {16, 22, 24, 32, 48}) {
+                painter.drawImage(QRect(x * 8, (row * 56 + 4) * 8, side * 8, side * 8),
+                                  drawTrayImage(side, dark));
+                x += side + 8;
+            }
+        }
+        painter.end();
+        strip.save(dir + QStringLiteral("/tray-icon-sizes.png"));
     }
     QPalette palette;
     palette.setColor(QPalette::Window, Qt::black);
