@@ -40,11 +40,13 @@ TEST(SettingsWindow, ListsItsPanesInTabOrderAndCountsOnlyTheUsersChoices) {
     window->addPane(SettingsTab::about, new QLabel(QStringLiteral("about")));
     window->addPane(SettingsTab::general, new QLabel(QStringLiteral("general")));
     window->addPane(SettingsTab::display, new QLabel(QStringLiteral("widgets")));
+    // Permissions came with the window.
     QListWidget* sidebar = sidebarOf(*window);
-    ASSERT_EQ(sidebar->count(), 3);
+    ASSERT_EQ(sidebar->count(), 4);
     EXPECT_EQ(sidebar->item(0)->text(), QStringLiteral("General"));
     EXPECT_EQ(sidebar->item(1)->text(), QStringLiteral("Widgets"));
-    EXPECT_EQ(sidebar->item(2)->text(), QStringLiteral("About"));
+    EXPECT_EQ(sidebar->item(2)->text(), QStringLiteral("Permissions"));
+    EXPECT_EQ(sidebar->item(3)->text(), QStringLiteral("About"));
     EXPECT_EQ(window->currentTab(), SettingsTab::general);
 
     // Opening sent one count; General -> Widgets -> General sends two more.
