@@ -136,6 +136,10 @@ AccessAnswer LinuxAccessProbe::location() {
     } else if (started.type() == QDBusMessage::ErrorMessage) {
         answer = {AccessAnswer::Status::absent,
                   QStringLiteral("GeoClue does not answer (%1).").arg(errorOf(started))};
+        // A service that stopped answering is not waited for again; closing
+        // the connection ends the client too.
+        if (started.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply"))
+            return answer;
     } else {
         call(*bus, geoClue, path, geoClueClient, QStringLiteral("Stop"), {}, options_.timeoutMs);
     }

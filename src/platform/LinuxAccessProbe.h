@@ -25,7 +25,7 @@ public:
         QString sessionBus;
         // The name GeoClue's agents show when they ask the user.
         QString desktopId = QStringLiteral("tesk");
-        int timeoutMs = 5000;
+        int timeoutMs = 3000;
     };
 
     explicit LinuxAccessProbe(Options options) : options_(std::move(options)) {}

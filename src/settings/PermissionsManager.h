@@ -106,7 +106,8 @@ public:
     PermissionsManager(std::shared_ptr<AccessProbe> probe, const DefaultsStore& defaults,
                        const CalendarSources* calendars, DesktopSettings desktop,
                        Launcher launch = {}, QObject* parent = nullptr);
-    // Waits for the questions still out.
+    // Waits for the questions still out (each bounded by the probe's time
+    // limits, a few seconds at worst).
     ~PermissionsManager() override;
 
     void refresh();
