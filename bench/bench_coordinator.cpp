@@ -5,7 +5,7 @@
 #include "app/SamplingCoordinator.h"
 #include "model/NotificationBus.h"
 #include "platform/DefaultsStore.h"
-#include "settings/PreferencesStore.h"
+#include "preferences/PreferencesStore.h"
 #include "storage/UsageStore.h"
 
 #include <benchmark/benchmark.h>

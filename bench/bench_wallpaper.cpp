@@ -8,7 +8,7 @@
 #include "model/AppState.h"
 #include "model/NotificationBus.h"
 #include "platform/DefaultsStore.h"
-#include "settings/PreferencesStore.h"
+#include "preferences/PreferencesStore.h"
 #include "wallpaper/WallpaperRenderer.h"
 
 #include <benchmark/benchmark.h>

@@ -9,7 +9,7 @@
 #include "model/NotificationBus.h"
 #include "platform/DefaultsStore.h"
 #include "platform/X11Desktop.h"
-#include "settings/PreferencesStore.h"
+#include "preferences/PreferencesStore.h"
 #include "wallpaper/DesktopWindow.h"
 #include "wallpaper/DesktopWindows.h"
 #include "wallpaper/DisplayIdentity.h"

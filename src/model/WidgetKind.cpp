@@ -39,7 +39,7 @@ constexpr std::array<KindInfo, widgetKindCount> kinds{{
     {WidgetKind::openai, "openai", "OpenAI spend", "brain", 0, false},
     {WidgetKind::claude, "claude", "Claude spend", "sparkles", 0, false},
     {WidgetKind::quote, "quote", "Quote of the day", "quote.bubble", 1, false},
-    {WidgetKind::reminders, "reminders", "Apple Reminders", "checklist", 22, false},
+    {WidgetKind::reminders, "reminders", "Reminders", "checklist", 22, false},
     {WidgetKind::countdowns, "countdowns", "Event countdowns", "calendar.badge.clock", 23, false},
     {WidgetKind::progress, "progress", "Month & year progress", "chart.bar.fill", 29, false},
     {WidgetKind::devices, "devices", "Device batteries", "airpodspro", 28, false},

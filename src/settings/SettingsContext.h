@@ -1,7 +1,12 @@
 #pragma once
 
+#include "wallpaper/WidgetCatalog.h"
+#include "wallpaper/WidgetViews.h"
+
+#include <QDesktopServices>
 #include <QMap>
 #include <QString>
+#include <QUrl>
 #include <functional>
 
 namespace tesk {
@@ -27,6 +32,17 @@ struct SettingsServices {
     std::function<bool()> launchAtLogin = [] { return false; };
     // Writes or removes the autostart entry; the state that holds afterwards.
     std::function<bool(bool)> setLaunchAtLogin = [](bool) { return false; };
+    // The connections and switches of the integrations, as the wallpaper
+    // sees them now.
+    std::function<IntegrationFacts()> integrationFacts = [] { return IntegrationFacts{}; };
+    // The usual active seconds of a day, for the wallpaper's miniature.
+    std::function<double()> usualActiveSeconds = [] { return 0.0; };
+    // Words and symbol of a weather code; empty draws the weather without them.
+    WeatherDescriber describeWeather;
+    // Hands a URL (a folder, a web page) to the desktop; false when nothing took it.
+    std::function<bool(const QUrl&)> openUrl = [](const QUrl& url) {
+        return QDesktopServices::openUrl(url);
+    };
 };
 
 // What every pane works on. The stores and the snapshot outlive the window.

@@ -1,9 +1,12 @@
 #include "settings/SettingsController.h"
 
 #include "platform/Log.h"
+#include "settings/AboutPane.h"
+#include "settings/LayoutPane.h"
 #include "settings/PermissionsManager.h"
 #include "settings/PermissionsPane.h"
 #include "settings/SettingsWindow.h"
+#include "settings/WidgetsPane.h"
 
 #include <QEvent>
 #include <QWindow>
@@ -46,11 +49,14 @@ bool SettingsController::eventFilter(QObject* watched, QEvent* event) {
 
 void SettingsController::build() {
     window_ = std::make_unique<SettingsWindow>();
+    window_->addPane(SettingsTab::display, makeWidgetsPane(context_));
+    window_->addPane(SettingsTab::layout, makeLayoutPane(context_));
+    window_->addPane(SettingsTab::permissions, makePermissionsPane(context_));
+    window_->addPane(SettingsTab::about, makeAboutPane(context_));
     connect(window_.get(), &SettingsWindow::tabViewed, this, [this](SettingsTab tab) {
         context_.services.sendEvent(QStringLiteral("settings_tab_viewed"),
                                     {{QStringLiteral("tab"), rawValue(tab)}});
     });
-    window_->addPane(SettingsTab::permissions, makePermissionsPane(context_));
     if (context_.permissions)
         connect(window_.get(), &SettingsWindow::aboutToShow, context_.permissions,
                 &PermissionsManager::refresh);

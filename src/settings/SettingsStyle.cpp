@@ -72,11 +72,19 @@ Card::Card(QWidget* parent) : QFrame(parent) {
 }
 
 void Card::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+    fillRounded(this, 12, faintFill(palette()));
+}
+
+void fillRounded(QWidget* widget, qreal radius, const QColor& color) {
+    QPainter painter(widget);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 12, 12);
-    painter.fillPath(path, withAlpha(palette().color(QPalette::WindowText), 0.04));
+    path.addRoundedRect(QRectF(widget->rect()), radius, radius);
+    painter.fillPath(path, color);
+}
+
+QColor faintFill(const QPalette& palette, qreal alpha) {
+    return withAlpha(palette.color(QPalette::WindowText), alpha);
 }
 
 QWidget* settingRow(const QString& symbol, const QString& title, const QString& description,

@@ -44,6 +44,13 @@ private:
     QBoxLayout* content_;
 };
 
+// Fills `widget` with `color` in a rectangle with corners of `radius`; for
+// paint events.
+void fillRounded(QWidget* widget, qreal radius, const QColor& color);
+
+// The window text colour at `alpha`: the faint fill of cards and rows.
+QColor faintFill(const QPalette& palette, qreal alpha = 0.04);
+
 // A row of the symbol in a 26 pt column, the title (13 pt medium) over the
 // description (11 pt light, secondary), room, and `control` (may be null);
 // 8 pt between the parts. The control takes the title as its accessible name.

@@ -107,6 +107,14 @@ const std::vector<std::pair<QString, QString>>& symbolTable() {
             {"checkmark.circle", "circle-check"},
             {"xmark.circle", "circle-x"},
             {"slash.circle", "circle-off"},
+            // Settings.
+            {"info.circle", "info-circle"},
+            {"line.3.horizontal", "menu-2"},
+            {"chevron.up", "chevron-up"},
+            {"chevron.down", "chevron-down"},
+            {"square.grid.2x2", "layout-grid"},
+            {"rectangle.3.group", "layout-dashboard"},
+            {"doc.plaintext", "license"},
             // The settings' access checks.
             {"checkmark.circle.fill", "circle-check"},
             {"location", "map-pin"},

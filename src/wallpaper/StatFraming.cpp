@@ -242,10 +242,12 @@ QString shortDuration(int minutes) {
     return number(minutes / 60) + QLatin1Char('h');
 }
 
-QString clockTime(const QDateTime& date) {
+QString clockTime(const QDateTime& date, bool use24Hour) {
     if (!date.isValid())
         return QStringLiteral("\u2013");
     const QTime time = date.toLocalTime().time();
+    if (use24Hour)
+        return time.toString(QStringLiteral("HH:mm"));
     const int hour = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
     return QStringLiteral("%1:%2 %3")
         .arg(hour)
@@ -417,12 +419,12 @@ QString weather(const std::optional<WeatherInfo>& info, const QString& condition
     return text + middleDot + condition.toLower();
 }
 
-QString nextMeeting(const CalendarSummary& calendar) {
+QString nextMeeting(const CalendarSummary& calendar, bool use24Hour) {
     if (!calendar.nextEventStart) {
         return calendar.eventsToday < 1 ? QStringLiteral("Nothing on your calendar")
                                         : QStringLiteral("No more meetings today");
     }
-    const QString at = clockTime(*calendar.nextEventStart);
+    const QString at = clockTime(*calendar.nextEventStart, use24Hour);
     if (const auto minutes = calendar.minutesUntilNext) {
         if (*minutes < 1)
             return QStringLiteral("A meeting is starting now");

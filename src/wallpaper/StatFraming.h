@@ -41,8 +41,8 @@ QString money(qint64 minorUnits, const QString& currencyCode, const NumberStyle&
 QString duration(double seconds);
 // 45m, 1h, 1h 1m.
 QString shortDuration(int minutes);
-// "9:05 am" in local time, whatever the clock preference.
-QString clockTime(const QDateTime& date);
+// "9:05 am" in local time, or "09:05" with the 24-hour clock.
+QString clockTime(const QDateTime& date, bool use24Hour = false);
 // Cursor travel: 1.3km, 250m, 820ft, 1.2mi.
 QString distance(double metres, const NumberStyle& style);
 // Distances over the globe, grouped in the user's locale: "6,371 km".
@@ -68,7 +68,7 @@ QString uptime(double seconds);
 // `info` ("Partly cloudy"); it is shown in lower case.
 QString weather(const std::optional<WeatherInfo>& info, const QString& condition,
                 const NumberStyle& style);
-QString nextMeeting(const CalendarSummary& calendar);
+QString nextMeeting(const CalendarSummary& calendar, bool use24Hour = false);
 QString desktopHeadline(const DesktopSummary& desktop);
 // By the local hour of `date`.
 QString greeting(const QDateTime& date);

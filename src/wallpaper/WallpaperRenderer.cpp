@@ -16,13 +16,21 @@ QImage renderWallpaper(const WallpaperSources& sources, const QSize& logicalSize
     QImage image(static_cast<int>(std::ceil(points.width() * dpr)),
                  static_cast<int>(std::ceil(points.height() * dpr)),
                  QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
     image.fill(Qt::transparent);
 
     WallpaperScene scene(integrations);
     const QRegion everything = scene.update(sources, QSizeF(points));
-    QPainter painter(&image);
-    scene.paint(painter, everything);
+    {
+        // A painter never scales down by the image's ratio, only up: below
+        // one the scale is its own transform.
+        if (dpr >= 1)
+            image.setDevicePixelRatio(dpr);
+        QPainter painter(&image);
+        if (dpr < 1)
+            painter.scale(dpr, dpr);
+        scene.paint(painter, everything);
+    }
+    image.setDevicePixelRatio(dpr);
     return image;
 }
 

@@ -263,7 +263,8 @@ ViewPtr localWidget(WidgetKind kind, const WidgetContext& c) {
         case WidgetKind::weather:
             return weatherWidget(c);
         case WidgetKind::meeting:
-            return calmLine(framing::nextMeeting(s.calendar()), QStringLiteral("calendar"), style);
+            return calmLine(framing::nextMeeting(s.calendar(), c.prefs.use24HourClock()),
+                            QStringLiteral("calendar"), style);
         case WidgetKind::currentApp:
             return calmLine(currentAppLine(s.currentAppName()), QStringLiteral("app.dashed"),
                             style);

@@ -70,6 +70,8 @@ TEST(WidgetKind, TitlesAndIconsOfSomeKinds) {
     EXPECT_EQ(icon(WidgetKind::github), QStringLiteral("chevron.left.forwardslash.chevron.right"));
     EXPECT_EQ(icon(WidgetKind::claude), QStringLiteral("sparkles"));
     EXPECT_EQ(title(WidgetKind::iss), QStringLiteral("Space station"));
+    // Named for what the user sees on Linux: the reminders of their iCalendar sources.
+    EXPECT_EQ(title(WidgetKind::reminders), QStringLiteral("Reminders"));
 }
 
 TEST(WidgetKind, ProvidersNameTheKindTheyFeed) {

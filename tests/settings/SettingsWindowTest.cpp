@@ -31,34 +31,41 @@ QListWidget* sidebarOf(SettingsWindow& window) {
     return window.findChild<QListWidget*>();
 }
 
-TEST(SettingsWindow, ListsItsPanesInTabOrderAndCountsOnlyTheUsersChoices) {
+TEST(SettingsWindow, ListsItsPanesInTabOrder) {
+    SettingsWindow window;
+    window.addPane(SettingsTab::about, new QLabel(QStringLiteral("about")));
+    window.addPane(SettingsTab::general, new QLabel(QStringLiteral("general")));
+    window.addPane(SettingsTab::display, new QLabel(QStringLiteral("widgets")));
+    QListWidget* sidebar = sidebarOf(window);
+    ASSERT_EQ(sidebar->count(), 3);
+    EXPECT_EQ(sidebar->item(0)->text(), QStringLiteral("General"));
+    EXPECT_EQ(sidebar->item(1)->text(), QStringLiteral("Widgets"));
+    EXPECT_EQ(sidebar->item(2)->text(), QStringLiteral("About"));
+    EXPECT_EQ(window.currentTab(), SettingsTab::general);
+}
+
+TEST(SettingsWindow, HoldsThePanesAndCountsOnlyTheUsersChoices) {
     SettingsFixture fixture;
     SettingsController controller(fixture.context());
     controller.open();
     SettingsWindow* window = controller.window();
     ASSERT_NE(window, nullptr);
-    window->addPane(SettingsTab::about, new QLabel(QStringLiteral("about")));
-    window->addPane(SettingsTab::general, new QLabel(QStringLiteral("general")));
-    window->addPane(SettingsTab::display, new QLabel(QStringLiteral("widgets")));
-    // Permissions came with the window.
-    QListWidget* sidebar = sidebarOf(*window);
-    ASSERT_EQ(sidebar->count(), 4);
-    EXPECT_EQ(sidebar->item(0)->text(), QStringLiteral("General"));
-    EXPECT_EQ(sidebar->item(1)->text(), QStringLiteral("Widgets"));
-    EXPECT_EQ(sidebar->item(2)->text(), QStringLiteral("Permissions"));
-    EXPECT_EQ(sidebar->item(3)->text(), QStringLiteral("About"));
-    EXPECT_EQ(window->currentTab(), SettingsTab::general);
+    QStringList listed;
+    for (int row = 0; row < sidebarOf(*window)->count(); ++row)
+        listed << sidebarOf(*window)->item(row)->text();
+    for (const char* pane : {"Widgets", "Visual Layout", "Permissions", "About"})
+        EXPECT_TRUE(listed.contains(QString::fromLatin1(pane))) << pane;
 
-    // Opening sent one count; General -> Widgets -> General sends two more.
-    window->showTab(SettingsTab::display);
-    window->showTab(SettingsTab::general);
+    // Opening sent one count; each pane the user goes to sends one more.
+    window->showTab(SettingsTab::layout);
+    window->showTab(SettingsTab::about);
     using Event = std::pair<QString, QMap<QString, QString>>;
     EXPECT_EQ(fixture.events,
               (std::vector<Event>{{QStringLiteral("settings_opened"), {}},
                                   {QStringLiteral("settings_tab_viewed"),
-                                   {{QStringLiteral("tab"), QStringLiteral("display")}}},
+                                   {{QStringLiteral("tab"), QStringLiteral("layout")}}},
                                   {QStringLiteral("settings_tab_viewed"),
-                                   {{QStringLiteral("tab"), QStringLiteral("general")}}}}));
+                                   {{QStringLiteral("tab"), QStringLiteral("about")}}}}));
 }
 
 TEST(SettingsWindow, OpeningAgainBringsBackTheSameWindowOnTheLastPane) {
@@ -66,8 +73,6 @@ TEST(SettingsWindow, OpeningAgainBringsBackTheSameWindowOnTheLastPane) {
     SettingsController controller(fixture.context());
     controller.open();
     SettingsWindow* first = controller.window();
-    first->addPane(SettingsTab::general, new QLabel(QStringLiteral("general")));
-    first->addPane(SettingsTab::about, new QLabel(QStringLiteral("about")));
     first->showTab(SettingsTab::about);
     first->close();
     EXPECT_FALSE(first->isVisible());

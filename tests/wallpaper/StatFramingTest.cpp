@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace tesk {
 namespace {
@@ -129,16 +130,18 @@ TEST_F(StatFraming, DurationsAndShortDurations) {
         EXPECT_EQ(shortDuration(n), s(expected)) << n;
 }
 
-TEST_F(StatFraming, ClockTimeIsTwelveHourWithLowerCaseMarks) {
+TEST_F(StatFraming, ClockTimeFollowsTheClockPreference) {
     const QDate day(2024, 5, 10);
-    const std::vector<std::pair<QTime, const char*>> cases{
-        {QTime(9, 5), "9:05 am"},
-        {QTime(0, 0), "12:00 am"},
-        {QTime(12, 30), "12:30 pm"},
-        {QTime(23, 59), "11:59 pm"},
+    const std::vector<std::tuple<QTime, const char*, const char*>> cases{
+        {QTime(9, 5), "9:05 am", "09:05"},
+        {QTime(0, 0), "12:00 am", "00:00"},
+        {QTime(12, 30), "12:30 pm", "12:30"},
+        {QTime(23, 59), "11:59 pm", "23:59"},
     };
-    for (const auto& [time, expected] : cases)
-        EXPECT_EQ(clockTime(QDateTime(day, time)), s(expected)) << expected;
+    for (const auto& [time, twelve, twentyFour] : cases) {
+        EXPECT_EQ(clockTime(QDateTime(day, time)), s(twelve));
+        EXPECT_EQ(clockTime(QDateTime(day, time), true), s(twentyFour));
+    }
 }
 
 TEST_F(StatFraming, DistancesFollowTheUnitSystem) {
@@ -327,6 +330,8 @@ TEST_F(StatFraming, NextMeeting) {
     };
     for (const auto& [calendar, expected] : cases)
         EXPECT_EQ(nextMeeting(calendar), s(expected));
+    EXPECT_EQ(nextMeeting(cal(start, 1, 30, s("Standup")), true), s("Next up in 30m, at 14:30"));
+    EXPECT_EQ(nextMeeting(cal(start, 1, 90, s("Standup")), true), s("Next: Standup at 14:30"));
 }
 
 TEST_F(StatFraming, DesktopHeadline) {

@@ -279,6 +279,22 @@ TEST(WallpaperRender, HiDpiImagesDrawTextAtFullResolution) {
     EXPECT_GE(sharpestTwo, sharpestOne * 8 / 10);
 }
 
+TEST(WallpaperRender, ScalesBelowOneDrawTheWholeWallpaperSmaller) {
+    WallpaperFixture f;
+    const QImage one = renderWallpaper(f.sources(), QSize(1280, 800), 1);
+    const QImage half = renderWallpaper(f.sources(), QSize(1280, 800), 0.5);
+    ASSERT_EQ(half.size(), QSize(640, 400));
+    EXPECT_EQ(half.devicePixelRatio(), 0.5);
+    // The same picture, not its top-left quarter: close to the full one scaled down.
+    const QImage reference =
+        one.scaled(half.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    qint64 difference = 0;
+    for (int y = 0; y < half.height(); ++y)
+        for (int x = 0; x < half.width(); ++x)
+            difference += std::abs(qGray(half.pixel(x, y)) - qGray(reference.pixel(x, y)));
+    EXPECT_LT(difference / (half.width() * half.height()), 3) << "mean grey difference";
+}
+
 struct BadInput {
     const char* name;
     std::function<void(WallpaperFixture&)> apply;

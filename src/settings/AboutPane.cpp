@@ -1,0 +1,179 @@
+#include "settings/AboutPane.h"
+
+#include "platform/XdgPaths.h"
+#include "settings/SettingsContext.h"
+#include "settings/SettingsStyle.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace tesk {
+
+namespace {
+
+struct BundledWork {
+    const char* name;
+    const char* what;
+    const char* licence;
+    const char* file;  // the licence text, a resource
+};
+
+constexpr BundledWork bundledWorks[] = {
+    {"Tabler Icons", "The outline icons", "MIT License", ":/tesk/icons/LICENSE"},
+    {"Nunito", "The rounded typeface", "SIL Open Font License 1.1", ":/tesk/fonts/Nunito-OFL.txt"},
+    {"Source Serif 4", "The serif italic of the quote", "SIL Open Font License 1.1",
+     ":/tesk/fonts/SourceSerif4-OFL.txt"},
+};
+
+// A push button in the rounded type with room beside its text.
+QPushButton* roomyButton(const QString& text) {
+    auto* button = new QPushButton(text);
+    button->setFont(roundedFont(12, QFont::Medium));
+    button->setMinimumWidth(button->sizeHint().width() + 16);
+    return button;
+}
+
+QString resourceText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QStringLiteral("The licence text is missing from this build.");
+    return QString::fromUtf8(file.readAll());
+}
+
+QWidget* identity() {
+    auto* box = new QWidget;
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    auto* logo = new QLabel;
+    logo->setPixmap(symbolIcon(QStringLiteral("circle.dotted.circle"),
+                               box->palette().color(QPalette::Highlight))
+                        .pixmap(QSize(56, 56)));
+    logo->setAccessibleName(QStringLiteral("Tesk logo"));
+    layout->addWidget(logo);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    auto* name = new QLabel(QStringLiteral("Tesk"));
+    name->setFont(roundedFont(18, QFont::DemiBold));
+    names->addWidget(name);
+    auto* version = secondaryLabel(QStringLiteral("Version " TESK_VERSION), 12, QFont::Normal);
+    version->setObjectName(QStringLiteral("version"));
+    version->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    names->addWidget(version);
+    layout->addLayout(names, 1);
+    return box;
+}
+
+QWidget* privacy() {
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 4, 0, 4);
+    layout->setSpacing(4);
+    auto* title = new QLabel(QStringLiteral("Private by design"));
+    title->setFont(roundedFont(13, QFont::Medium));
+    layout->addWidget(title);
+    auto* text = new QLabel(QStringLiteral(
+        "Tesk turns your desktop into a calm mirror of your day: focus, movement, meetings, "
+        "weather, and the numbers you care about. Everything is computed on your computer and "
+        "stays on your computer: no accounts, no servers. The only thing that leaves is "
+        "optional, anonymous usage counts (no IDs, no personal data), which you can turn off in "
+        "General. API keys you add live in your system keyring and talk to services directly."));
+    text->setFont(roundedFont(12, QFont::Light));
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    return box;
+}
+
+// One bundled work: its name, licence and a button that shows the licence's text.
+QWidget* licenceRow(const BundledWork& work) {
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    const QString name = QString::fromUtf8(work.name);
+    auto* toggle = roomyButton(QStringLiteral("Show licence"));
+    toggle->setCheckable(true);
+    QWidget* row = settingRow(QStringLiteral("doc.plaintext"), name,
+                              QStringLiteral("%1 · %2").arg(QString::fromUtf8(work.what),
+                                                            QString::fromUtf8(work.licence)),
+                              toggle);
+    toggle->setAccessibleName(QStringLiteral("Show the licence of ") + name);
+    layout->addWidget(row);
+
+    auto* text = new QPlainTextEdit(resourceText(QString::fromLatin1(work.file)));
+    text->setReadOnly(true);
+    text->setAccessibleName(QStringLiteral("Licence of ") + name);
+    text->setFixedHeight(180);
+    text->setFont(roundedFont(10.5));
+    text->hide();
+    layout->addWidget(text);
+    QObject::connect(toggle, &QPushButton::toggled, text, [toggle, text](bool shown) {
+        text->setVisible(shown);
+        toggle->setText(shown ? QStringLiteral("Hide licence") : QStringLiteral("Show licence"));
+    });
+    return box;
+}
+
+QWidget* licences() {
+    auto* card = new Card;
+    auto* heading = new QLabel(QStringLiteral("Made with"));
+    heading->setFont(roundedFont(13, QFont::DemiBold));
+    card->content()->addWidget(heading);
+    for (const BundledWork& work : bundledWorks)
+        card->content()->addWidget(licenceRow(work));
+    return card;
+}
+
+QWidget* dataFolder(SettingsContext& context) {
+    const QString folder = xdg::dataFolder();
+    auto* open = roomyButton(QStringLiteral("Open in File Manager"));
+    auto* card = settingCard(QStringLiteral("folder"), QStringLiteral("Data folder"),
+                             QDir::toNativeSeparators(folder), open);
+    open->setAccessibleName(QStringLiteral("Open the data folder in the file manager"));
+    auto* error = new QLabel;
+    error->setObjectName(QStringLiteral("dataFolderError"));
+    error->setWordWrap(true);
+    error->setFont(roundedFont(11));
+    QPalette errorPalette = error->palette();
+    errorPalette.setColor(QPalette::WindowText, QColor(0xE0, 0x4F, 0x44));
+    error->setPalette(errorPalette);
+    error->hide();
+    card->content()->addWidget(error);
+    QObject::connect(open, &QPushButton::clicked, card, [&context, folder, error] {
+        // A fresh install has no history yet; the folder is Tesk's own to make.
+        if (!QDir().mkpath(folder)) {
+            error->setText(QStringLiteral("The folder %1 could not be made.").arg(folder));
+            error->show();
+            return;
+        }
+        const bool opened = context.services.openUrl(QUrl::fromLocalFile(folder));
+        error->setText(opened ? QString()
+                              : QStringLiteral("No file manager opened the folder. Its path "
+                                               "is %1.")
+                                    .arg(folder));
+        error->setVisible(!opened);
+    });
+    return card;
+}
+
+}  // namespace
+
+QWidget* makeAboutPane(SettingsContext& context) {
+    QBoxLayout* layout = nullptr;
+    QWidget* pane = paneStack(layout);
+    layout->addWidget(paneHeader(QStringLiteral("About"),
+                                 QStringLiteral("The wallpaper that reflects your day.")));
+    layout->addWidget(identity());
+    layout->addWidget(privacy());
+    layout->addWidget(dataFolder(context));
+    layout->addWidget(licences());
+    return pane;
+}
+
+}  // namespace tesk

@@ -1,0 +1,112 @@
+#include "settings/WallpaperMiniature.h"
+
+#include "model/AppState.h"
+#include "preferences/PreferencesStore.h"
+#include "settings/SettingsContext.h"
+#include "wallpaper/WallpaperRenderer.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace tesk {
+
+namespace {
+
+constexpr qreal cornerRadius = 10;
+
+}  // namespace
+
+WallpaperMiniature::WallpaperMiniature(SettingsContext& context, QWidget* parent)
+    : QWidget(parent), context_(context) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    wallpaperSize_ = screen && !screen->size().isEmpty() ? screen->size() : QSize(1920, 1080);
+    setAccessibleName(QStringLiteral("Wallpaper preview"));
+    setAccessibleDescription(QStringLiteral("The wallpaper as it looks with this order"));
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setMinimumWidth(240);
+
+    snapshotTimer_.setSingleShot(true);
+    snapshotTimer_.setInterval(1000);
+    connect(&snapshotTimer_, &QTimer::timeout, this, &WallpaperMiniature::redraw);
+    connect(&context_.state, &AppState::changed, this, [this] {
+        if (!snapshotTimer_.isActive())
+            snapshotTimer_.start();
+    });
+    connect(&context_.prefs, &PreferencesStore::changed, this, &WallpaperMiniature::redrawSoon);
+}
+
+int WallpaperMiniature::heightForWidth(int width) const {
+    return qRound(std::min(width, maxWidth) * qreal(wallpaperSize_.height()) /
+                  wallpaperSize_.width());
+}
+
+QRect WallpaperMiniature::drawnArea() const {
+    const int drawnWidth = std::min(width(), maxWidth);
+    return {(width() - drawnWidth) / 2, 0, drawnWidth, heightForWidth(drawnWidth)};
+}
+
+QSize WallpaperMiniature::sizeHint() const {
+    return {maxWidth, heightForWidth(maxWidth)};
+}
+
+void WallpaperMiniature::redrawSoon() {
+    // Several preferences set in one go make one drawing.
+    if (redrawQueued_)
+        return;
+    redrawQueued_ = true;
+    QMetaObject::invokeMethod(this, &WallpaperMiniature::redraw, Qt::QueuedConnection);
+}
+
+void WallpaperMiniature::redraw() {
+    redrawQueued_ = false;
+    snapshotTimer_.stop();
+    if (!isVisible() || width() <= 0) {
+        stale_ = true;
+        return;
+    }
+    stale_ = false;
+    const WallpaperSources sources{
+        context_.state, context_.prefs, context_.services.integrationFacts(),
+        context_.services.usualActiveSeconds(), context_.services.describeWeather};
+    const qreal scale = drawnArea().width() * devicePixelRatioF() / wallpaperSize_.width();
+    image_ = renderWallpaper(sources, wallpaperSize_, scale);
+    ++redraws_;
+    update();
+}
+
+void WallpaperMiniature::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (stale_)
+        redrawSoon();
+}
+
+void WallpaperMiniature::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    redrawSoon();
+}
+
+void WallpaperMiniature::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    const QRectF frame(drawnArea());
+    QPainterPath clip;
+    clip.addRoundedRect(frame, cornerRadius, cornerRadius);
+    painter.setClipPath(clip);
+    // The transparent mode shows the desktop's own picture; a dark stand-in here.
+    painter.fillRect(frame, QColor(0x20, 0x22, 0x2c));
+    if (!image_.isNull())
+        painter.drawImage(frame, image_);
+    painter.setClipping(false);
+    QColor outline = palette().color(QPalette::WindowText);
+    outline.setAlphaF(0.12f);
+    painter.setPen(QPen(outline, 1));
+    painter.drawPath(clip);
+}
+
+}  // namespace tesk
