@@ -53,3 +53,4 @@ share() {
 }
 
 rss_mib() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
+rss_split() { awk '/RssAnon|RssFile/ {printf "%s %.1f ", $1, $2 / 1024}' "/proc/$1/status"; }

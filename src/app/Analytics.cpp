@@ -82,6 +82,17 @@ void Analytics::trackDailyActive() {
          {{QStringLiteral("pet_enabled"), pet ? QStringLiteral("yes") : QStringLiteral("no")}});
 }
 
+bool Analytics::setEnabled(bool enabled) {
+    if (!enabled) {
+        if (isEnabled())
+            send(QStringLiteral("analytics_disabled"));
+        defaults_.setBool(enabledKey, false);
+        return false;
+    }
+    defaults_.setBool(enabledKey, true);
+    return start();
+}
+
 void Analytics::send(const QString& event, const EventProperties& properties) {
     if (!isEnabled() || !started_)
         return;

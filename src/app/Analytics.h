@@ -49,6 +49,10 @@ public:
     // Returns true when this call started the counts (the caller then
     // delivers wake-ups to onWake()).
     bool start();
+    // The user's choice. Turning the counts off sends "analytics_disabled"
+    // first (the last count); turning them on starts them. True when this
+    // call started the counts, as start().
+    bool setEnabled(bool enabled);
     void trackInstallIfNeeded(bool onboarded);
     void trackDailyActive();
     void send(const QString& event, const EventProperties& properties = {});

@@ -6,6 +6,7 @@
 #include "app/SnapshotJson.h"
 #include "app/WallpaperSourcesOf.h"
 #include "platform/DesktopIconsManager.h"
+#include "platform/LinuxAccessProbe.h"
 #include "platform/Log.h"
 #include "platform/WakeWatcher.h"
 #include "platform/XdgPaths.h"
@@ -15,10 +16,7 @@
 #include <QDBusConnection>
 #include <QJsonDocument>
 #include <QLocale>
-#include <QMenu>
-#include <QPainter>
-#include <QPixmap>
-#include <QSystemTrayIcon>
+#include <QMessageBox>
 #include <QThreadPool>
 
 namespace tesk {
@@ -32,25 +30,9 @@ const QString launchAtLoginDefaultKey = QStringLiteral("vimo.launchAtLogin.didSe
 #ifndef TESK_ANALYTICS_ENDPOINT
 #define TESK_ANALYTICS_ENDPOINT ""
 #endif
-
-// A calm horizon with a rising sun, drawn so that it stays sharp at any size.
-QIcon trayIcon() {
-    QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double s = size;
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xF2, 0xB8, 0x4B));
-        p.drawEllipse(QRectF(s * 0.28, s * 0.30, s * 0.44, s * 0.44));
-        p.setBrush(QColor(0x3B, 0x4A, 0x8C));
-        p.drawRoundedRect(QRectF(s * 0.06, s * 0.56, s * 0.88, s * 0.34), s * 0.08, s * 0.08);
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
+#ifndef TESK_UPDATE_FEED
+#define TESK_UPDATE_FEED ""
+#endif
 
 }  // namespace
 
@@ -72,7 +54,9 @@ AppShell::AppShell(SingleInstance& instance, QObject* parent)
                  }),
       screenRest_(&x11_.connection(), QDBusConnection::systemBus()),
       pets_(runtime_.preferences(), runtime_.state(), wallpaper_, spaces_, identities_, &x11_,
-            &screenRest_) {
+            &screenRest_),
+      updates_(QStringLiteral(TESK_UPDATE_FEED),
+               QVersionNumber::fromString(QStringLiteral(TESK_VERSION))) {
     // Before the first build of the wallpaper's windows, which the pet's follow.
     followDisplaysAndChoices(screenChanges_, runtime_.bus(), wallpaper_, pets_);
     connect(&instance, &SingleInstance::reopenRequested, this, &AppShell::reopen);
@@ -85,22 +69,62 @@ AppShell::AppShell(SingleInstance& instance, QObject* parent)
     });
     connect(qApp, &QCoreApplication::aboutToQuit, &runtime_.coordinator(),
             &SamplingCoordinator::persist);
+
+    LinuxAccessProbe::Options probe;
+    probe.wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+                    qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+    permissions_ = std::make_unique<PermissionsManager>(
+        std::make_shared<LinuxAccessProbe>(probe), runtime_.defaults(),
+        runtime_.context() ? &runtime_.context()->calendarSources : nullptr,
+        DesktopSettings::ofThisSession());
+    SettingsContext context = settingsContext();
+    context.permissions = permissions_.get();
+    settings_ = std::make_unique<SettingsController>(std::move(context));
+    connect(&updates_, &UpdateCheck::finished, this, [](const QString& message) {
+        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Tesk"), message);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    });
+}
+
+SettingsServices AppShell::settingsServices() {
+    SettingsServices services;
+    services.sendEvent = [this](const QString& event, const QMap<QString, QString>& properties) {
+        analytics_.send(event, properties);
+    };
+    services.usageSharing = [this] { return analytics_.isEnabled(); };
+    services.setUsageSharing = [this](bool enabled) {
+        countWakesIf(analytics_.setEnabled(enabled));
+    };
+    services.launchAtLogin = [this] { return launchAtLogin_.isEnabled(); };
+    services.setLaunchAtLogin = [this](bool enabled) {
+        launchAtLogin_.setEnabled(enabled);
+        return launchAtLogin_.isEnabled();
+    };
+    return services;
+}
+
+// Once the counts have started, a wake-up may begin a new active day.
+void AppShell::countWakesIf(bool started) {
+    if (!started)
+        return;
+    auto* wake = new WakeWatcher(this);
+    connect(wake, &WakeWatcher::woke, &analytics_, &Analytics::onWake);
 }
 
 AppShell::~AppShell() = default;
 
 void AppShell::start() {
     const bool onboarded = runtime_.defaults().boolValue(onboardedKey).value_or(false);
-    if (analytics_.start()) {
-        auto* wake = new WakeWatcher(this);
-        connect(wake, &WakeWatcher::woke, &analytics_, &Analytics::onWake);
-    }
+    countWakesIf(analytics_.start());
     analytics_.trackInstallIfNeeded(onboarded);
     analytics_.send(
         QStringLiteral("app_started"),
         {{QStringLiteral("onboarded"), onboarded ? QStringLiteral("yes") : QStringLiteral("no")}});
     wallpaper_.rebuild();
-    createTray();
+    tray_ = std::make_unique<TrayController>(TrayController::Commands{
+        [this] { openSettings(); }, [this] { checkForUpdates(); }, [this] { quit(); }});
+    tray_->show();
     runtime_.coordinator().start();
     QMetaObject::invokeMethod(&analytics_, &Analytics::trackDailyActive, Qt::QueuedConnection);
     wallpaper_.updateInsets();
@@ -124,31 +148,19 @@ void AppShell::applyDesktopIconsWish() {
     });
 }
 
-void AppShell::createTray() {
-    menu_ = std::make_unique<QMenu>();
-    QAction* quitAction = menu_->addAction(QStringLiteral("Quit Tesk"));
-    quitAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
-    connect(quitAction, &QAction::triggered, this, &AppShell::quit);
-
-    tray_ = new QSystemTrayIcon(trayIcon(), this);
-    tray_->setToolTip(QStringLiteral("Tesk"));
-    tray_->setContextMenu(menu_.get());
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        logLine(appLog(),
-                QStringLiteral("no system tray found; Tesk keeps running (start it again to "
-                               "reach it)"));
-    }
-    tray_->show();
+void AppShell::openSettings() {
+    settings_->open();
 }
 
-// A second start asks the running Tesk to reopen; the tray answers that it is
-// already running.
+void AppShell::checkForUpdates() {
+    updates_.start();
+}
+
+// A second start asks the running Tesk to reopen: the settings window comes
+// up (the way in when there is no tray).
 void AppShell::reopen() {
     logLine(appLog(), QStringLiteral("reopen requested"));
-    if (tray_ && tray_->isVisible() && QSystemTrayIcon::supportsMessages()) {
-        tray_->showMessage(QStringLiteral("Tesk"), QStringLiteral("Tesk is already running."),
-                           QSystemTrayIcon::Information, 4000);
-    }
+    openSettings();
 }
 
 void AppShell::applyLaunchAtLoginDefault() {
@@ -196,29 +208,15 @@ CalendarSourceState::Kind stateKind(CalendarSourceStatus::Kind kind) {
 }  // namespace
 
 SettingsContext AppShell::settingsContext() {
-    SettingsContext context{
-        runtime_.preferences(), runtime_.defaults(), runtime_.state(), runtime_.bus(), {}};
+    SettingsContext context{runtime_.preferences(), runtime_.defaults(), runtime_.state(),
+                            runtime_.bus(), settingsServices()};
     context.identities = &identities_;
     context.spaces = &spaces_;
     SettingsServices& services = context.services;
-    services.sendEvent = [this](const QString& event, const QMap<QString, QString>& properties) {
-        analytics_.send(event, properties);
-    };
-    services.usageSharing = [this] { return analytics_.isEnabled(); };
-    services.setUsageSharing = [this](bool on) {
-        if (!on)
-            analytics_.send(QStringLiteral("analytics_disabled"));
-        runtime_.defaults().setBool(QStringLiteral("vimo.analytics.enabled"), on);
-        if (on && analytics_.start()) {
-            auto* wake = new WakeWatcher(this);
-            connect(wake, &WakeWatcher::woke, &analytics_, &Analytics::onWake);
-        }
-    };
-    services.launchAtLogin = [this] { return launchAtLogin_.isEnabled(); };
-    services.setLaunchAtLogin = [this](bool on) {
-        launchAtLogin_.setEnabled(on);
-        return launchAtLogin_.isEnabled();
-    };
+    // The miniature of the layout pane draws from what the wallpaper draws from.
+    services.integrationFacts = [this] { return wallpaperSourcesOf(runtime_).integrations; };
+    services.usualActiveSeconds = [this] { return runtime_.coordinator().usualActiveSeconds(); };
+    services.describeWeather = wallpaperSourcesOf(runtime_).describeWeather;
     services.readDesktopIcons = &readDesktopIcons;
     services.hideDesktopIcons = &hideDesktopIcons;
     if (ContextServices* day = runtime_.context()) {

@@ -6,7 +6,11 @@
 #include "pet/PetWindows.h"
 #include "platform/X11Desktop.h"
 #include "platform/X11ScreenRest.h"
+#include "settings/PermissionsManager.h"
 #include "settings/SettingsContext.h"
+#include "settings/SettingsController.h"
+#include "settings/TrayController.h"
+#include "settings/UpdateCheck.h"
 #include "wallpaper/DesktopWindows.h"
 #include "wallpaper/DisplayIdentity.h"
 #include "wallpaper/ScreenChanges.h"
@@ -15,16 +19,13 @@
 #include <QObject>
 #include <memory>
 
-class QSystemTrayIcon;
-class QMenu;
-
 namespace tesk {
 
 class SingleInstance;
 
 // The running application: owns the runtime (stores, monitors, snapshot,
-// coordinator) and the tray item, runs the start-up sequence and saves the
-// day's totals on every way out.
+// coordinator), the tray item and the settings window, runs the start-up
+// sequence and saves the day's totals on every way out.
 class AppShell : public QObject {
     Q_OBJECT
 public:
@@ -33,13 +34,17 @@ public:
 
     void start();
     void quit();
+    // Opens (or brings back) the settings window.
+    void openSettings();
 
     // What the settings window works on: the stores, the snapshot, the
     // displays and desktops, and the services of the running application.
     SettingsContext settingsContext();
 
 private:
-    void createTray();
+    SettingsServices settingsServices();
+    void countWakesIf(bool started);
+    void checkForUpdates();
     void reopen();
     void applyLaunchAtLoginDefault();
     void applyDesktopIconsWish();
@@ -55,8 +60,10 @@ private:
     X11ScreenRest screenRest_;
     PetWindows pets_;
     ScreenChanges screenChanges_;
-    QSystemTrayIcon* tray_ = nullptr;
-    std::unique_ptr<QMenu> menu_;
+    UpdateCheck updates_;
+    std::unique_ptr<PermissionsManager> permissions_;
+    std::unique_ptr<SettingsController> settings_;
+    std::unique_ptr<TrayController> tray_;
 };
 
 }  // namespace tesk

@@ -99,6 +99,31 @@ std::vector<CalendarSource> CalendarSources::configured() const {
     return sources;
 }
 
+std::vector<CalendarSources::Status> CalendarSources::statuses() const {
+    std::vector<Status> result;
+    for (const CalendarSource& source : configured()) {
+        Status status{source, Status::Reading::pending, {}};
+        const auto it = states_.constFind(source.location);
+        if (it != states_.constEnd() && (it->failing || it->document)) {
+            status.reading = it->failing ? Status::Reading::failing : Status::Reading::readable;
+            status.problem = it->failing ? it->problem : QString();
+        } else if (source.kind == CalendarSource::Kind::file) {
+            const QFileInfo info(source.location);
+            status.reading = Status::Reading::failing;
+            if (!info.exists())
+                status.problem = QStringLiteral("the file does not exist");
+            else if (!info.isFile())
+                status.problem = QStringLiteral("it is not a file");
+            else if (!info.isReadable())
+                status.problem = QStringLiteral("it cannot be opened for reading");
+            else
+                status.reading = Status::Reading::readable;
+        }
+        result.push_back(std::move(status));
+    }
+    return result;
+}
+
 std::vector<std::shared_ptr<const ICalDocument>> CalendarSources::documents() {
     const std::vector<CalendarSource> sources = configured();
     for (auto it = states_.begin(); it != states_.end();) {

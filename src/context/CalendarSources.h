@@ -77,6 +77,21 @@ public:
     // reminders "access".
     bool hasSources() const;
 
+    // What is known of one configured source, for the settings.
+    struct Status {
+        CalendarSource source;
+        enum class Reading {
+            readable,  // its last reading (or the file as it is now) gave a calendar
+            failing,   // it cannot be read: `problem` says why
+            pending,   // an address not fetched yet
+        };
+        Reading reading = Reading::pending;
+        QString problem;
+    };
+    // One per usable entry of the list, in its order. Files never read yet
+    // are looked at now (without reading them); nothing is fetched.
+    std::vector<Status> statuses() const;
+
     // The calendars that can be read now, in the order of the list. Starts the
     // fetches that are due and returns at once.
     std::vector<std::shared_ptr<const ICalDocument>> documents();

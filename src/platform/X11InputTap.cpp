@@ -67,35 +67,51 @@ bool X11InputTap::start(InputSink& sink) {
     return true;
 }
 
-bool X11InputTap::connectToDisplay() {
+QString X11InputTap::whyItCannotStart(const QString& displayName) {
+    X11InputTap probe(displayName);
+    QString why;
+    probe.connectToDisplay(&why);
+    return why;
+}
+
+bool X11InputTap::connectToDisplay(QString* why) {
+    const auto fail = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
     const QByteArray name = displayName_.toLocal8Bit();
     int screenNumber = 0;
     connection_ = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screenNumber);
     if (xcb_connection_has_error(connection_))
-        return false;
+        return fail(QStringLiteral("The X display cannot be opened."));
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
     for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
         xcb_screen_next(&screens);
     if (screens.rem == 0)
-        return false;
+        return fail(QStringLiteral("The X display has no such screen."));
     root_ = screens.data->root;
 
     const xcb_query_extension_reply_t* extension =
         xcb_get_extension_data(connection_, &xcb_input_id);
     if (!extension || !extension->present)
-        return false;
+        return fail(QStringLiteral("The X server has no XInput extension."));
     inputOpcode_ = extension->major_opcode;
     XcbPtr<xcb_input_xi_query_version_reply_t> version(xcb_input_xi_query_version_reply(
         connection_, xcb_input_xi_query_version(connection_, kNeededMajor, kNeededMinor), nullptr));
     if (!version || version->major_version < kNeededMajor ||
         (version->major_version == kNeededMajor && version->minor_version < kNeededMinor)) {
-        return false;
+        return fail(QStringLiteral("The X server's XInput is older than %1.%2.")
+                        .arg(kNeededMajor)
+                        .arg(kNeededMinor));
     }
 
     const RawEventSelection selection;
     XcbPtr<xcb_generic_error_t> error(xcb_request_check(
         connection_, xcb_input_xi_select_events_checked(connection_, root_, 1, &selection.head)));
-    return !error;
+    if (error)
+        return fail(QStringLiteral("The X server refuses to share raw input events."));
+    return true;
 }
 
 void X11InputTap::disconnect() {

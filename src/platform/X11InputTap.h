@@ -29,8 +29,12 @@ public:
     X11InputTap(const X11InputTap&) = delete;
     X11InputTap& operator=(const X11InputTap&) = delete;
 
-    // False without an X display or without XInput 2.2; a later call tries again.
+    // False without an X display or without XInput 2.1; a later call tries again.
     bool start(InputSink& sink) override;
+
+    // Why a tap on `displayName` cannot start now, in words; empty when it
+    // can. Opens and closes a connection of its own: any thread.
+    static QString whyItCannotStart(const QString& displayName = {});
 
     // Device pixels per logical point of the screens (1 unless scaled).
     void setPixelRatio(double ratio);
@@ -41,7 +45,7 @@ public:
     bool isPointerQueryInFlight() const { return pointerQueryInFlight_; }
 
 private:
-    bool connectToDisplay();
+    bool connectToDisplay(QString* why = nullptr);
     void disconnect();
     void readEvents();
     bool readPointerReply();

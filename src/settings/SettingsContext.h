@@ -16,6 +16,7 @@ class AppState;
 class DefaultsStore;
 class DisplayIdentities;
 class NotificationBus;
+class PermissionsManager;
 class PreferencesStore;
 class SpacesManager;
 
@@ -91,6 +92,8 @@ struct SettingsContext {
     // (the cards that use them then say so).
     DisplayIdentities* identities = nullptr;
     SpacesManager* spaces = nullptr;
+    // The access checks; null where none are made (the pane then says so).
+    PermissionsManager* permissions = nullptr;
 };
 
 }  // namespace tesk

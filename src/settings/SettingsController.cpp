@@ -1,11 +1,17 @@
 #include "settings/SettingsController.h"
 
+#include "platform/Log.h"
 #include "settings/AboutPane.h"
 #include "settings/GeneralPane.h"
 #include "settings/LayoutPane.h"
+#include "settings/PermissionsManager.h"
+#include "settings/PermissionsPane.h"
 #include "settings/PetPane.h"
 #include "settings/SettingsWindow.h"
 #include "settings/WidgetsPane.h"
+
+#include <QEvent>
+#include <QWindow>
 
 namespace tesk {
 
@@ -15,16 +21,39 @@ SettingsController::SettingsController(SettingsContext context, QObject* parent)
 SettingsController::~SettingsController() = default;
 
 void SettingsController::open() {
+    opening_.start();
     context_.services.sendEvent(QStringLiteral("settings_opened"), {});
     if (!window_)
         build();
     window_->present();
+    QWindow* handle = window_->windowHandle();
+    if (!handle)
+        return;
+    if (handle->isExposed()) {
+        // It was on screen already: only raised.
+        opening_.invalidate();
+        return;
+    }
+    handle->removeEventFilter(this);
+    handle->installEventFilter(this);
+}
+
+bool SettingsController::eventFilter(QObject* watched, QEvent* event) {
+    auto* handle = qobject_cast<QWindow*>(watched);
+    if (handle && event->type() == QEvent::Expose && handle->isExposed() && opening_.isValid()) {
+        logDetail(settingsLog(),
+                  QStringLiteral("settings window shown %1 ms after it was asked for")
+                      .arg(opening_.elapsed()));
+        opening_.invalidate();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void SettingsController::build() {
     window_ = std::make_unique<SettingsWindow>();
     window_->addPane(SettingsTab::display, makeWidgetsPane(context_));
     window_->addPane(SettingsTab::layout, makeLayoutPane(context_));
+    window_->addPane(SettingsTab::permissions, makePermissionsPane(context_));
     window_->addPane(SettingsTab::about, makeAboutPane(context_));
     window_->addPane(SettingsTab::general, makeGeneralPane(context_));
     window_->addPane(SettingsTab::pet, makePetPane(context_));
@@ -32,6 +61,9 @@ void SettingsController::build() {
         context_.services.sendEvent(QStringLiteral("settings_tab_viewed"),
                                     {{QStringLiteral("tab"), rawValue(tab)}});
     });
+    if (context_.permissions)
+        connect(window_.get(), &SettingsWindow::aboutToShow, context_.permissions,
+                &PermissionsManager::refresh);
 }
 
 }  // namespace tesk

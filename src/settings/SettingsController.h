@@ -2,6 +2,7 @@
 
 #include "settings/SettingsContext.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <memory>
 
@@ -22,10 +23,15 @@ public:
     // Null until first opened.
     SettingsWindow* window() const { return window_.get(); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void build();
 
     SettingsContext context_;
+    // From open() to the window on screen, for the debug log.
+    QElapsedTimer opening_;
     std::unique_ptr<SettingsWindow> window_;
 };
 

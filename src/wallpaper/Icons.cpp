@@ -125,6 +125,10 @@ const std::vector<std::pair<QString, QString>>& symbolTable() {
             {"eye.slash", "eye-off"},
             {"pawprint", "paw"},
             {"location", "map-pin"},
+            // The settings' access checks.
+            {"checkmark.circle.fill", "circle-check"},
+            {"key", "key"},
+            {"lock.shield", "shield-lock"},
         };
         std::vector<std::pair<QString, QString>> result;
         for (const auto& [symbol, file] : rows)

@@ -83,6 +83,30 @@ TEST(Analytics, SwitchedOffSendsNothingAndKeepsTheDay) {
     EXPECT_FALSE(f.defaults.contains(QStringLiteral("vimo.analytics.lastActiveDay")));
 }
 
+TEST(Analytics, SwitchingOffSendsTheLastCountAndSwitchingOnStartsThem) {
+    AnalyticsFixture f;
+    EXPECT_TRUE(f.analytics.start());
+    EXPECT_FALSE(f.analytics.setEnabled(false));
+    f.analytics.send(QStringLiteral("settings_opened"));
+    EXPECT_EQ(f.client.names(), QStringList{QStringLiteral("analytics_disabled")});
+    EXPECT_EQ(f.defaults.boolValue(QStringLiteral("vimo.analytics.enabled")), false);
+
+    // Already started in this run: switching on again only lets counts through.
+    EXPECT_FALSE(f.analytics.setEnabled(true));
+    f.analytics.send(QStringLiteral("settings_opened"));
+    EXPECT_EQ(f.client.names(), (QStringList{QStringLiteral("analytics_disabled"),
+                                             QStringLiteral("settings_opened")}));
+
+    // Off from the start of a run, then switched on: that starts them.
+    AnalyticsFixture off;
+    off.defaults.setBool(QStringLiteral("vimo.analytics.enabled"), false);
+    EXPECT_FALSE(off.analytics.start());
+    EXPECT_FALSE(off.analytics.setEnabled(false));
+    EXPECT_TRUE(off.client.events.empty());
+    EXPECT_TRUE(off.analytics.setEnabled(true));
+    EXPECT_TRUE(off.analytics.isStarted());
+}
+
 TEST(Analytics, AValueThatIsNotABooleanCountsAsAllowed) {
     AnalyticsFixture f;
     f.defaults.setString(QStringLiteral("vimo.analytics.enabled"), QStringLiteral("no"));

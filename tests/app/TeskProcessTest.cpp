@@ -21,6 +21,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRect>
+#include <QRegularExpression>
 #include <csignal>
 
 namespace tesk::test {
@@ -443,6 +445,143 @@ TEST(TeskProcess, TheDaysInputAndAppsShowInTheSnapshotAndSurviveARestart) {
     EXPECT_EQ(again.stop(SIGTERM), 0);
     window.kill();
     window.waitForFinished();
+}
+
+// What xdotool prints, trimmed.
+QString xdotoolOutput(const DesktopSession& session, const QStringList& args) {
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), session.display());
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral("xdotool"), args);
+    tool.waitForFinished(10000);
+    return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+}
+
+struct ShownWindow {
+    QString id;
+    QRect geometry;
+};
+
+// Tesk's visible windows titled "Tesk": the settings window, and the tray's
+// icon and menu, told apart by their size.
+std::vector<ShownWindow> windowsTitledTesk(const DesktopSession& session) {
+    std::vector<ShownWindow> shown;
+    const QString ids =
+        xdotoolOutput(session, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                QStringLiteral("--classname"), QStringLiteral("^tesk$")});
+    for (const QString& id : ids.split(u'\n', Qt::SkipEmptyParts)) {
+        if (xdotoolOutput(session, {QStringLiteral("getwindowname"), id}) != QLatin1String("Tesk"))
+            continue;
+        // "Window N\n  Position: X,Y (screen: 0)\n  Geometry: WxH"
+        const QString facts = xdotoolOutput(session, {QStringLiteral("getwindowgeometry"), id});
+        static const QRegularExpression pattern(
+            QStringLiteral("Position: (-?\\d+),(-?\\d+).*Geometry: (\\d+)x(\\d+)"),
+            QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch match = pattern.match(facts);
+        if (!match.hasMatch())
+            continue;
+        shown.push_back({id, QRect(match.captured(1).toInt(), match.captured(2).toInt(),
+                                   match.captured(3).toInt(), match.captured(4).toInt())});
+    }
+    return shown;
+}
+
+QStringList settingsWindows(const DesktopSession& session) {
+    QStringList ids;
+    for (const ShownWindow& window : windowsTitledTesk(session))
+        if (window.geometry.width() >= 400 && window.geometry.height() >= 400)
+            ids << window.id;
+    return ids;
+}
+
+std::optional<QRect> trayIconOf(const DesktopSession& session) {
+    for (const ShownWindow& window : windowsTitledTesk(session))
+        if (window.geometry.width() <= 64 && window.geometry.height() <= 64)
+            return window.geometry;
+    return std::nullopt;
+}
+
+// The settings windows once at least one shows (empty when none came).
+QStringList shownSettingsWindows(const DesktopSession& session) {
+    QStringList shown;
+    eventually([&] {
+        shown = settingsWindows(session);
+        return !shown.isEmpty();
+    });
+    return shown;
+}
+
+// Closes the window as a user does, with Escape; true once it is gone.
+bool closeWithEscape(const DesktopSession& session, const QString& window) {
+    runInSession(session, QStringLiteral("xdotool"),
+                 {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window,
+                  QStringLiteral("key"), QStringLiteral("Escape")});
+    return eventually([&] { return settingsWindows(session).isEmpty(); });
+}
+
+TEST(TeskProcess, ASecondStartRaisesTheOneSettingsWindowAndClosingItKeepsTeskRunning) {
+    DesktopSession session;
+    ASSERT_TRUE(session.isReady());
+    TempDir home;
+    RunningTesk tesk(session, home.path());
+    ASSERT_TRUE(tesk.waitUntilRunning()) << tesk.stderrText().toStdString();
+    ASSERT_TRUE(tesk.waitUntilDrawn());
+    EXPECT_TRUE(settingsWindows(session).isEmpty());
+
+    EXPECT_EQ(runToEnd({}, session.environment(home.path())).exitCode, 0);
+    const QStringList shown = shownSettingsWindows(session);
+    ASSERT_EQ(shown.size(), 1) << tesk.stderrText().toStdString();
+
+    // Again while it is open, and after it was closed: the same one window.
+    EXPECT_EQ(runToEnd({}, session.environment(home.path())).exitCode, 0);
+    EXPECT_TRUE(tesk.waitForLog(QStringLiteral("reopen requested")));
+    EXPECT_EQ(settingsWindows(session), shown);
+
+    EXPECT_TRUE(closeWithEscape(session, shown.front()));
+    EXPECT_TRUE(tesk.isRunning());
+
+    // Closing gave up the X window; the same settings come back in a new one.
+    EXPECT_EQ(runToEnd({}, session.environment(home.path())).exitCode, 0);
+    EXPECT_EQ(shownSettingsWindows(session).size(), 1);
+    EXPECT_EQ(tesk.stop(SIGTERM), 0);
+}
+
+TEST(TeskProcess, TheTrayMenuAndALeftClickOpenTheSettings) {
+    DesktopSession session;
+    ASSERT_TRUE(session.isReady());
+    TempDir home;
+    RunningTesk tesk(session, home.path());
+    ASSERT_TRUE(tesk.waitUntilRunning()) << tesk.stderrText().toStdString();
+    ASSERT_TRUE(tesk.waitUntilDrawn());
+    std::optional<QRect> icon;
+    ASSERT_TRUE(eventually([&] { return (icon = trayIconOf(session)).has_value(); }))
+        << "no tray icon under trayer";
+    const QPoint centre = icon->center();
+    const QStringList moveThere{QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                QString::number(centre.x()), QString::number(centre.y())};
+
+    // The right click opens the menu; its first item is the settings.
+    runInSession(session, QStringLiteral("xdotool"),
+                 moveThere + QStringList{QStringLiteral("click"), QStringLiteral("3")});
+    ASSERT_TRUE(eventually([&] {
+        const auto windows = windowsTitledTesk(session);
+        return std::any_of(windows.begin(), windows.end(), [](const ShownWindow& w) {
+            return w.geometry.width() > 64 && w.geometry.height() < 400;
+        });
+    })) << "the menu did not open";
+    runInSession(session, QStringLiteral("xdotool"),
+                 {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
+    const QStringList shown = shownSettingsWindows(session);
+    ASSERT_EQ(shown.size(), 1);
+    ASSERT_TRUE(closeWithEscape(session, shown.front()));
+
+    // A left click brings the window back.
+    runInSession(session, QStringLiteral("xdotool"),
+                 moveThere + QStringList{QStringLiteral("click"), QStringLiteral("1")});
+    EXPECT_EQ(shownSettingsWindows(session).size(), 1);
+    EXPECT_TRUE(tesk.isRunning());
+    EXPECT_EQ(tesk.stop(SIGTERM), 0);
 }
 
 // A hard kill loses at most the last minute; the next start continues the day.

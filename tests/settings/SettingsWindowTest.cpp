@@ -55,7 +55,7 @@ TEST(SettingsWindow, HoldsThePanesAndCountsOnlyTheUsersChoices) {
         listed << sidebarOf(*window)->item(row)->text();
     EXPECT_EQ(listed, (QStringList{QStringLiteral("General"), QStringLiteral("Widgets"),
                                    QStringLiteral("Visual Layout"), QStringLiteral("Desktop Pet"),
-                                   QStringLiteral("About")}));
+                                   QStringLiteral("Permissions"), QStringLiteral("About")}));
     EXPECT_EQ(window->currentTab(), SettingsTab::general);
 
     // Opening sent one count; each pane the user goes to sends one more.
