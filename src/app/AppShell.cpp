@@ -56,7 +56,9 @@ QIcon trayIcon() {
 
 AppShell::AppShell(SingleInstance& instance, QObject* parent)
     : QObject(parent),
-      runtime_(PlatformSources::forThisMachine(true, qApp->devicePixelRatio())),
+      notifier_(QDBusConnection::sessionBus()),
+      runtime_(PlatformSources::forThisMachine(true, qApp->devicePixelRatio()),
+               ContextServices::Options{}, &notifier_),
       eventClient_(QStringLiteral(TESK_ANALYTICS_ENDPOINT)),
       analytics_(runtime_.defaults(), eventClient_, runtime_.clock(),
                  [this] { return runtime_.preferences().petEnabled(); }),
@@ -73,6 +75,7 @@ AppShell::AppShell(SingleInstance& instance, QObject* parent)
       screenRest_(&x11_.connection(), QDBusConnection::systemBus()),
       pets_(runtime_.preferences(), runtime_.state(), wallpaper_, spaces_, identities_, &x11_,
             &screenRest_) {
+    runtime_.defaults().keepMarkers({onboardedKey, launchAtLoginDefaultKey});
     // Before the first build of the wallpaper's windows, which the pet's follow.
     followDisplaysAndChoices(screenChanges_, runtime_.bus(), wallpaper_, pets_);
     connect(&instance, &SingleInstance::reopenRequested, this, &AppShell::reopen);
@@ -106,6 +109,7 @@ void AppShell::start() {
     wallpaper_.updateInsets();
     applyDesktopIconsWish();
     applyLaunchAtLoginDefault();
+    runtime_.followPreferencesFile();
 }
 
 // The desktop tools can take a while (or hang until their time-out), so the
