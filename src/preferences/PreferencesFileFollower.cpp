@@ -19,17 +19,17 @@ PreferencesFileFollower::PreferencesFileFollower(DefaultsStore& defaults,
 void PreferencesFileFollower::apply(const DefaultsReload& result) {
     if (!result.changedKeys.isEmpty())
         preferences_.reload(result.changedKeys);
-    if (result.problem) {
-        teller_.update({problemText(*result.problem)});
-        return;
-    }
-    teller_.update({});
-    if (!result.readableAgain)
-        return;
+    teller_.update(result.problem ? QStringList{problemText(*result.problem)} : QStringList());
+    if (result.readableAgain && !result.problem)
+        tellReadableAgain(result.mergedKeys);
+    emit applied();
+}
+
+void PreferencesFileFollower::tellReadableAgain(const QStringList& mergedKeys) {
     QString line = QStringLiteral("defaults file %1 can be read again").arg(defaults_.filePath());
-    if (!result.mergedKeys.isEmpty()) {
+    if (!mergedKeys.isEmpty()) {
         line += QStringLiteral("; changes made meanwhile were written into it: %1")
-                    .arg(result.mergedKeys.join(QStringLiteral(", ")));
+                    .arg(mergedKeys.join(QStringLiteral(", ")));
     }
     logLine(settingsLog(), line);
 }

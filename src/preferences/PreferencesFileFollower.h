@@ -27,8 +27,13 @@ public:
     // A reload's outcome, as the watcher reports it.
     void apply(const DefaultsReload& result);
 
+signals:
+    // An edit was dealt with: taken in, or told as unreadable.
+    void applied();
+
 private:
     QString problemText(const DefaultsReadProblem& problem) const;
+    void tellReadableAgain(const QStringList& mergedKeys);
 
     DefaultsStore& defaults_;
     PreferencesStore& preferences_;
