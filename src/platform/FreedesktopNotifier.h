@@ -16,6 +16,8 @@ public:
     explicit FreedesktopNotifier(QDBusConnection bus, QObject* parent = nullptr);
 
     void notify(const QString& summary, const QString& body) override;
+    // The daemon's id of the last bubble, 0 until a first one was shown.
+    uint lastBubble() const { return lastId_; }
 
 private:
     QDBusConnection bus_;

@@ -65,10 +65,6 @@ bool namesWidgetOrGroup(const QString& raw) {
     return widgetKindFromRaw(raw) || raw == saasGroup || raw == aiUsageGroup;
 }
 
-QString namesNoWidget(const QString& name) {
-    return QStringLiteral("%1 names no widget kind; it is ignored").arg(name);
-}
-
 // Any text but "off" shows the widget.
 std::optional<WidgetPlacement> decodePlacement(const QString& name, const QJsonValue& value,
                                                QStringList& problems) {
@@ -103,8 +99,10 @@ std::optional<QString> decodeOrderEntry(const QString& name, const QJsonValue& v
                                     QStringLiteral("it is skipped")));
         return std::nullopt;
     }
-    if (!widgetKindFromRaw(value.toString()))
-        problems.append(namesNoWidget(name));
+    if (!widgetKindFromRaw(value.toString())) {
+        problems.append(problemText(name, value, QStringLiteral("no widget kind"),
+                                    QStringLiteral("it is ignored")));
+    }
     return value.toString();
 }
 
@@ -145,7 +143,7 @@ void loadMap(const QJsonValue& stored, const QString& key, Decode decode,
     for (auto it = object.begin(); it != object.end(); ++it) {
         const QString name = entryName(key, it.key());
         if (!namesWidgetOrGroup(it.key()))
-            problems.append(namesNoWidget(name));
+            problems.append(QStringLiteral("%1 names no widget kind; it is ignored").arg(name));
         if (const std::optional<Value> value = decode(name, it.value(), problems)) {
             into[it.key()] = *value;
         } else {
