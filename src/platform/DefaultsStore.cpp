@@ -36,6 +36,15 @@ QString moveAside(const QString& path) {
     return {};
 }
 
+// Adds the keys of `more` that `keys` lacks, keeping it sorted.
+void unite(QStringList& keys, const QStringList& more) {
+    for (const QString& key : more) {
+        if (!keys.contains(key))
+            keys.append(key);
+    }
+    keys.sort();
+}
+
 }  // namespace
 
 struct DefaultsStore::Parsed {
@@ -276,7 +285,7 @@ DefaultsReload DefaultsStore::takeIn(const DiskContent& content) {
             next.insert(marker, values_.value(marker));
     }
     for (const QString& key : heldKeys_) {
-        if (next.value(key) != fixed.value(key) || next.contains(key) != fixed.contains(key))
+        if (!sameMember(next, fixed, key))
             result.mergedKeys.append(key);
     }
     result.mergedKeys.sort();
@@ -299,16 +308,8 @@ void DefaultsStore::remember(const DefaultsReload& result) {
         return;
     }
     DefaultsReload& pending = *untold_;
-    for (const QString& key : result.changedKeys) {
-        if (!pending.changedKeys.contains(key))
-            pending.changedKeys.append(key);
-    }
-    pending.changedKeys.sort();
-    for (const QString& key : result.mergedKeys) {
-        if (!pending.mergedKeys.contains(key))
-            pending.mergedKeys.append(key);
-    }
-    pending.mergedKeys.sort();
+    unite(pending.changedKeys, result.changedKeys);
+    unite(pending.mergedKeys, result.mergedKeys);
     pending.problem = result.problem;
     pending.readableAgain = pending.readableAgain || result.readableAgain;
 }

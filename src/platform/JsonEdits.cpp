@@ -4,16 +4,12 @@
 
 namespace tesk {
 
-namespace {
+QString describe(const TextPosition& position) {
+    return QStringLiteral("line %1, column %2").arg(position.line).arg(position.column);
+}
 
 bool sameMember(const QJsonObject& a, const QJsonObject& b, const QString& key) {
     return a.contains(key) == b.contains(key) && a.value(key) == b.value(key);
-}
-
-}  // namespace
-
-QString describe(const TextPosition& position) {
-    return QStringLiteral("line %1, column %2").arg(position.line).arg(position.column);
 }
 
 TextPosition textPositionAt(const QByteArray& text, qsizetype offset) {

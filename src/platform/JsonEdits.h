@@ -24,6 +24,9 @@ QString describe(const TextPosition& position);
 // end is the end).
 TextPosition textPositionAt(const QByteArray& text, qsizetype offset);
 
+// Both objects hold the same value under `key`, or neither holds one.
+bool sameMember(const QJsonObject& a, const QJsonObject& b, const QString& key);
+
 // The keys whose values differ between `before` and `after`, a key present on
 // one side only included; sorted.
 QStringList changedKeys(const QJsonObject& before, const QJsonObject& after);

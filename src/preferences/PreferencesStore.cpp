@@ -198,8 +198,8 @@ PreferencesStore::PreferencesStore(DefaultsStore& defaults, NotificationBus& bus
     tellProblems();
 }
 
-// In the order of the keys in the file's documentation; problems are told in
-// this order too.
+// The keys in the order they are read at start; problems are told in this
+// order too.
 std::vector<PreferencesStore::Binding> PreferencesStore::makeBindings() {
     namespace keys = preferenceKeys;
     const QString* preferences = &notifications::preferencesChanged;
@@ -208,6 +208,12 @@ std::vector<PreferencesStore::Binding> PreferencesStore::makeBindings() {
         [this](void (PreferencesStore::*reader)(const QJsonValue&, const QString&, Problems&)) {
             return std::bind_front(reader, this);
         };
+    // Stores what `reader` gives in `target`.
+    const auto into = [](auto& target, auto reader) {
+        return [&target, reader](const QJsonValue& stored, const QString& key, Problems& problems) {
+            target = reader(stored, key, problems);
+        };
+    };
     return {
         {keys::placements, preferences, member(&PreferencesStore::readPlacements)},
         {keys::sizes, preferences, member(&PreferencesStore::readSizes)},
@@ -218,10 +224,7 @@ std::vector<PreferencesStore::Binding> PreferencesStore::makeBindings() {
                             WidgetLayoutMode::automatic, problems);
          }},
         {keys::customOrder, preferences, member(&PreferencesStore::readCustomOrder)},
-        {keys::petEnabled, nullptr,
-         [this](const QJsonValue& stored, const QString& key, Problems& problems) {
-             petEnabled_ = readFlag(stored, key, problems);
-         }},
+        {keys::petEnabled, nullptr, into(petEnabled_, readFlag)},
         {keys::petKind, nullptr,
          [this](const QJsonValue& stored, const QString& key, Problems& problems) {
              petKind_ = readChoice(
@@ -235,13 +238,9 @@ std::vector<PreferencesStore::Binding> PreferencesStore::makeBindings() {
                                    PetSize::medium, problems);
          }},
         {keys::petDisplaySelection, &notifications::petDisplaySelectionChanged,
-         [this](const QJsonValue& stored, const QString& key, Problems& problems) {
-             petDisplaySelection_ = readDisplaySelection(stored, key, problems);
-         }},
+         into(petDisplaySelection_, readDisplaySelection)},
         {keys::petDesktopSelection, &notifications::petDesktopSelectionChanged,
-         [this](const QJsonValue& stored, const QString& key, Problems& problems) {
-             petDesktopSelection_ = readDesktopSelection(stored, key, problems);
-         }},
+         into(petDesktopSelection_, readDesktopSelection)},
         {keys::backgroundMode, preferences,
          [this](const QJsonValue& stored, const QString& key, Problems& problems) {
              backgroundMode_ = readChoice(
@@ -257,27 +256,17 @@ std::vector<PreferencesStore::Binding> PreferencesStore::makeBindings() {
          [this](const QJsonValue& stored, const QString& key, Problems& problems) {
              transparentDim_ = readUnitInterval(stored, key, defaultTransparentDim, problems);
          }},
-        {keys::useSystemNumberFormat, preferences,
-         [this](const QJsonValue& stored, const QString& key, Problems& problems) {
-             useSystemNumberFormat_ = readFlag(stored, key, problems);
-         }},
+        {keys::useSystemNumberFormat, preferences, into(useSystemNumberFormat_, readFlag)},
         {keys::unitSystem, preferences,
          [this](const QJsonValue& stored, const QString& key, Problems& problems) {
              unitSystem_ = readChoice(stored, key, {UnitSystem::metric, UnitSystem::imperial},
                                       localeUnitSystem_, problems);
          }},
-        {keys::use24HourClock, preferences,
-         [this](const QJsonValue& stored, const QString& key, Problems& problems) {
-             use24HourClock_ = readFlag(stored, key, problems);
-         }},
+        {keys::use24HourClock, preferences, into(use24HourClock_, readFlag)},
         {keys::displaySelection, &notifications::displaySelectionChanged,
-         [this](const QJsonValue& stored, const QString& key, Problems& problems) {
-             displaySelection_ = readDisplaySelection(stored, key, problems);
-         }},
+         into(displaySelection_, readDisplaySelection)},
         {keys::desktopSelection, &notifications::desktopSelectionChanged,
-         [this](const QJsonValue& stored, const QString& key, Problems& problems) {
-             desktopSelection_ = readDesktopSelection(stored, key, problems);
-         }},
+         into(desktopSelection_, readDesktopSelection)},
         {keys::countdowns, preferences, member(&PreferencesStore::readCountdowns)},
     };
 }
