@@ -49,7 +49,10 @@ Analytics::Analytics(DefaultsStore& defaults, EventClient& client, const Clock& 
       defaults_(defaults),
       client_(client),
       clock_(clock),
-      petEnabled_(std::move(petEnabled)) {}
+      petEnabled_(std::move(petEnabled)) {
+    // An edit of the file that drops them must not count this machine again.
+    defaults_.keepMarkers({installTrackedKey, lastActiveDayKey});
+}
 
 bool Analytics::isEnabled() const {
     return defaults_.boolValue(enabledKey).value_or(true);

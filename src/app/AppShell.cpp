@@ -38,7 +38,9 @@ const QString launchAtLoginDefaultKey = QStringLiteral("vimo.launchAtLogin.didSe
 
 AppShell::AppShell(SingleInstance& instance, QObject* parent)
     : QObject(parent),
-      runtime_(PlatformSources::forThisMachine(true, qApp->devicePixelRatio())),
+      notifier_(QDBusConnection::sessionBus()),
+      runtime_(PlatformSources::forThisMachine(true, qApp->devicePixelRatio()),
+               ContextServices::Options{}, &notifier_),
       eventClient_(QStringLiteral(TESK_ANALYTICS_ENDPOINT)),
       analytics_(runtime_.defaults(), eventClient_, runtime_.clock(),
                  [this] { return runtime_.preferences().petEnabled(); }),
@@ -57,6 +59,7 @@ AppShell::AppShell(SingleInstance& instance, QObject* parent)
             &screenRest_),
       updates_(QStringLiteral(TESK_UPDATE_FEED),
                QVersionNumber::fromString(QStringLiteral(TESK_VERSION))) {
+    runtime_.defaults().keepMarkers({onboardedKey, launchAtLoginDefaultKey});
     // Before the first build of the wallpaper's windows, which the pet's follow.
     followDisplaysAndChoices(screenChanges_, runtime_.bus(), wallpaper_, pets_);
     connect(&instance, &SingleInstance::reopenRequested, this, &AppShell::reopen);
@@ -130,6 +133,7 @@ void AppShell::start() {
     wallpaper_.updateInsets();
     applyDesktopIconsWish();
     applyLaunchAtLoginDefault();
+    runtime_.followPreferencesFile();
 }
 
 // The desktop tools can take a while (or hang until their time-out), so the

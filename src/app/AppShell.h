@@ -4,6 +4,7 @@
 #include "app/LaunchAtLogin.h"
 #include "app/Runtime.h"
 #include "pet/PetWindows.h"
+#include "platform/FreedesktopNotifier.h"
 #include "platform/X11Desktop.h"
 #include "platform/X11ScreenRest.h"
 #include "settings/PermissionsManager.h"
@@ -49,6 +50,7 @@ private:
     void applyLaunchAtLoginDefault();
     void applyDesktopIconsWish();
 
+    FreedesktopNotifier notifier_;
     Runtime runtime_;
     HttpEventClient eventClient_;
     Analytics analytics_;

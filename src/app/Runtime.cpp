@@ -87,9 +87,10 @@ PlatformSources PlatformSources::forThisMachine(bool x11, double pixelRatio) {
     return sources;
 }
 
-Runtime::Runtime(PlatformSources sources, std::optional<ContextServices::Options> context)
+Runtime::Runtime(PlatformSources sources, std::optional<ContextServices::Options> context,
+                 DesktopNotifier* notifier)
     : defaults_(xdg::defaultsFile()),
-      preferences_(defaults_, bus_, unitSystemForLocale(QLocale())),
+      preferences_(defaults_, bus_, unitSystemForLocale(QLocale()), notifier),
       usage_(UsageStore::openInFolder(xdg::dataFolder())),
       sources_(completed(std::move(sources))),
       context_(context ? std::make_unique<ContextServices>(defaults_, clock_, std::move(*context))
@@ -99,12 +100,19 @@ Runtime::Runtime(PlatformSources sources, std::optional<ContextServices::Options
       input_(clock_, sources_.inputTap.get()),
       state_(clock_.now()),
       coordinator_(state_, clock_, *usage_, preferences_, bus_,
-                   monitorsOf(sources_, context_.get(), appUsage_, input_, activity_)) {
+                   monitorsOf(sources_, context_.get(), appUsage_, input_, activity_)),
+      notifier_(notifier) {
     sources_.frontmost->setActivationCallback(
         [this](const QString& bundleID) { appUsage_.noteActivation(bundleID); });
 }
 
 Runtime::~Runtime() = default;
+
+void Runtime::followPreferencesFile() {
+    if (!fileFollower_)
+        fileFollower_ =
+            std::make_unique<PreferencesFileFollower>(defaults_, preferences_, notifier_);
+}
 
 void Runtime::sampleOnce(int intervalMs) {
     coordinator_.slowTick();

@@ -9,8 +9,10 @@
 #include "monitors/InputMonitor.h"
 #include "monitors/Sources.h"
 #include "platform/DefaultsStore.h"
+#include "preferences/PreferencesFileFollower.h"
 #include "preferences/PreferencesStore.h"
 #include "seams/Clock.h"
+#include "seams/DesktopNotifier.h"
 #include "seams/FrontmostAppSource.h"
 #include "seams/IdleSource.h"
 #include "storage/UsageStore.h"
@@ -45,8 +47,10 @@ struct PlatformSources {
 class Runtime {
 public:
     // `context` null: no location, weather, daily content, calendar or focus.
+    // Problems with the stored preferences reach `notifier` too, when given.
     explicit Runtime(PlatformSources sources,
-                     std::optional<ContextServices::Options> context = ContextServices::Options{});
+                     std::optional<ContextServices::Options> context = ContextServices::Options{},
+                     DesktopNotifier* notifier = nullptr);
     ~Runtime();
 
     const Clock& clock() const { return clock_; }
@@ -58,6 +62,10 @@ public:
     AppUsageMonitor& appUsage() { return appUsage_; }
     // Null when the runtime was made without the day's context.
     ContextServices* context() { return context_.get(); }
+
+    // From now on an edit of the preferences file by hand is applied as soon
+    // as it settles.
+    void followPreferencesFile();
 
     // One reading of everything without starting the timers or saving: the
     // vitals are read twice, `interval` apart, so that rates can be told.
@@ -76,6 +84,8 @@ private:
     InputMonitor input_;
     AppState state_;
     SamplingCoordinator coordinator_;
+    DesktopNotifier* notifier_;
+    std::unique_ptr<PreferencesFileFollower> fileFollower_;
 };
 
 }  // namespace tesk

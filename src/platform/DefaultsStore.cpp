@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSaveFile>
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace tesk {
@@ -34,46 +36,97 @@ QString moveAside(const QString& path) {
     return {};
 }
 
+// Adds the keys of `more` that `keys` lacks, keeping it sorted.
+void unite(QStringList& keys, const QStringList& more) {
+    for (const QString& key : more) {
+        if (!keys.contains(key))
+            keys.append(key);
+    }
+    keys.sort();
+}
+
 }  // namespace
+
+struct DefaultsStore::Parsed {
+    std::optional<QJsonObject> object;
+    DefaultsReadProblem problem;
+    qsizetype offset = 0;
+};
+
+// A missing file holds nothing.
+DefaultsStore::Parsed DefaultsStore::parse(const DiskContent& content) {
+    if (!content.exists)
+        return {QJsonObject(), {}, 0};
+    if (!content.readable)
+        return {std::nullopt, {content.error, std::nullopt}, 0};
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(content.bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        return {std::nullopt,
+                {error.errorString(), textPositionAt(content.bytes, error.offset)},
+                error.offset};
+    }
+    if (!document.isObject()) {
+        qsizetype start = 0;
+        while (start < content.bytes.size() && std::isspace(uchar(content.bytes[start])))
+            ++start;
+        return {std::nullopt,
+                {QStringLiteral("the top level is not an object"),
+                 textPositionAt(content.bytes, start)},
+                start};
+    }
+    return {document.object(), {}, 0};
+}
 
 DefaultsStore::DefaultsStore(QString filePath) : path_(std::move(filePath)) {
     load();
 }
 
-void DefaultsStore::load() {
+DefaultsStore::DiskContent DefaultsStore::readDisk() const {
+    DiskContent content;
     QFile file(path_);
     if (!file.exists())
-        return;
+        return content;
+    content.exists = true;
     if (!file.open(QIODevice::ReadOnly)) {
-        keepAside(file.errorString());
-        return;
+        content.readable = false;
+        content.error = file.errorString();
+        return content;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
+    content.bytes = file.readAll();
+    return content;
+}
 
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError) {
-        keepAside(QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset));
+void DefaultsStore::load() {
+    disk_ = readDisk();
+    const Parsed parsed = parse(disk_);
+    if (parsed.object) {
+        values_ = *parsed.object;
+        diskValues_ = values_;
         return;
     }
-    if (!document.isObject()) {
-        keepAside(QStringLiteral("the top level is not an object"));
-        return;
+    QString reason = parsed.problem.error;
+    if (parsed.problem.position) {
+        reason += QStringLiteral(" at offset %1 (%2)")
+                      .arg(parsed.offset)
+                      .arg(describe(*parsed.problem.position));
     }
-    values_ = document.object();
+    keepAside(reason);
 }
 
 void DefaultsStore::keepAside(const QString& reason) {
     const QString newName = moveAside(path_);
     if (newName.isEmpty()) {
-        saveBlocked_ = true;
+        // Left in place, it is treated like a file that broke while running.
+        broken_ = true;
         logLine(platformLog(),
                 QStringLiteral("defaults file %1 could not be read (%2) nor moved aside; "
-                               "starting from defaults and saving nothing")
+                               "starting from defaults, changes are kept in memory until it "
+                               "can be read")
                     .arg(path_, reason));
         return;
     }
+    disk_ = DiskContent{};
     logLine(platformLog(),
             QStringLiteral("defaults file %1 could not be read (%2); kept aside as %3, "
                            "starting from defaults")
@@ -147,19 +200,35 @@ void DefaultsStore::remove(const QString& key) {
     if (!values_.contains(key))
         return;
     values_.remove(key);
+    heldKeys_.insert(key);
     save();
 }
 
 void DefaultsStore::set(const QString& key, const QJsonValue& value) {
     values_.insert(key, value);
+    heldKeys_.insert(key);
     save();
 }
 
+void DefaultsStore::keepMarkers(const QStringList& keys) {
+    for (const QString& key : keys)
+        markers_.insert(key);
+}
+
+// An edit no reload took in yet is taken in first (with the change at hand
+// merged into it), so that a write never drops it.
 void DefaultsStore::save() {
-    if (saveBlocked_) {
-        lastSaveOk_ = false;
+    const DiskContent now = readDisk();
+    if (!(now == disk_)) {
+        remember(takeIn(now));
         return;
     }
+    if (!broken_)
+        write();
+}
+
+bool DefaultsStore::write() {
+    const QByteArray bytes = QJsonDocument(values_).toJson(QJsonDocument::Indented);
     QString failure;
     const QString folder = QFileInfo(path_).absolutePath();
     if (!QDir().mkpath(folder)) {
@@ -169,20 +238,80 @@ void DefaultsStore::save() {
         if (!file.open(QIODevice::WriteOnly)) {
             failure = file.errorString();
         } else {
-            file.write(QJsonDocument(values_).toJson(QJsonDocument::Indented));
+            file.write(bytes);
             if (!file.commit())
                 failure = file.errorString();
         }
     }
     if (failure.isEmpty()) {
         lastSaveOk_ = true;
-        return;
+        disk_ = DiskContent{true, true, bytes, {}};
+        diskValues_ = values_;
+        heldKeys_.clear();
+        return true;
     }
     if (lastSaveOk_) {
         logLine(platformLog(),
                 QStringLiteral("defaults file %1 could not be saved (%2)").arg(path_, failure));
     }
     lastSaveOk_ = false;
+    return false;
+}
+
+DefaultsReload DefaultsStore::reload() {
+    const DiskContent now = readDisk();
+    if (!(now == disk_))
+        remember(takeIn(now));
+    DefaultsReload result = untold_.value_or(DefaultsReload{});
+    untold_.reset();
+    return result;
+}
+
+DefaultsReload DefaultsStore::takeIn(const DiskContent& content) {
+    DefaultsReload result;
+    disk_ = content;
+    const Parsed parsed = parse(content);
+    if (!parsed.object) {
+        // diskValues_ keeps what the file held before it broke: the merge
+        // tells the user's edits from it.
+        broken_ = true;
+        result.problem = parsed.problem;
+        return result;
+    }
+    const QJsonObject& fixed = *parsed.object;
+    QJsonObject next = mergeHeldChanges(diskValues_, fixed, values_, heldKeys_);
+    for (const QString& marker : markers_) {
+        if (!next.contains(marker) && values_.contains(marker))
+            next.insert(marker, values_.value(marker));
+    }
+    for (const QString& key : heldKeys_) {
+        if (!sameMember(next, fixed, key))
+            result.mergedKeys.append(key);
+    }
+    result.mergedKeys.sort();
+    result.readableAgain = broken_;
+    result.changedKeys = changedKeys(values_, next);
+    values_ = next;
+    diskValues_ = fixed;
+    broken_ = false;
+    if (result.mergedKeys.isEmpty()) {
+        heldKeys_.clear();
+    } else {
+        write();
+    }
+    return result;
+}
+
+void DefaultsStore::remember(const DefaultsReload& result) {
+    if (!untold_) {
+        untold_ = result;
+        return;
+    }
+    DefaultsReload& pending = *untold_;
+    unite(pending.changedKeys, result.changedKeys);
+    unite(pending.mergedKeys, result.mergedKeys);
+    pending.problem = result.problem;
+    pending.readableAgain = pending.readableAgain || result.readableAgain;
 }
 
 }  // namespace tesk

@@ -1,6 +1,8 @@
 #include "preferences/PreferencesStore.h"
 
-#include "platform/Log.h"
+#include "preferences/PreferenceReading.h"
+
+#include <algorithm>
 
 namespace tesk {
 
@@ -51,76 +53,125 @@ std::optional<Value> entry(const std::map<QString, Value>& map, const QString& k
     return found->second;
 }
 
+QString entryName(const QString& key, const QString& entry) {
+    return QStringLiteral("%1[\"%2\"]").arg(key, entry);
+}
+
+QString entryName(const QString& key, qsizetype index) {
+    return QStringLiteral("%1[%2]").arg(key).arg(index);
+}
+
+bool namesWidgetOrGroup(const QString& raw) {
+    return widgetKindFromRaw(raw) || raw == saasGroup || raw == aiUsageGroup;
+}
+
 // Any text but "off" shows the widget.
-std::optional<WidgetPlacement> decodePlacement(const QJsonValue& value) {
-    if (!value.isString())
+std::optional<WidgetPlacement> decodePlacement(const QString& name, const QJsonValue& value,
+                                               QStringList& problems) {
+    const QString wrong = QStringLiteral("not \"off\" or \"always\"");
+    if (!value.isString()) {
+        problems.append(problemText(name, value, wrong, QStringLiteral("using its default")));
         return std::nullopt;
-    return value.toString() == QLatin1String("off") ? WidgetPlacement::off
-                                                    : WidgetPlacement::always;
+    }
+    const QString text = value.toString();
+    if (text == QLatin1String("off"))
+        return WidgetPlacement::off;
+    if (text != QLatin1String("always"))
+        problems.append(problemText(name, value, wrong, QStringLiteral("the widget shows")));
+    return WidgetPlacement::always;
 }
 
-std::optional<WidgetSizeOption> decodeSize(const QJsonValue& value) {
-    if (!value.isString())
+std::optional<WidgetSizeOption> decodeSize(const QString& name, const QJsonValue& value,
+                                           QStringList& problems) {
+    const std::optional<WidgetSizeOption> size =
+        value.isString() ? widgetSizeOptionFromRaw(value.toString()) : std::nullopt;
+    if (!size) {
+        problems.append(problemText(name, value, QStringLiteral("not one of small, medium, large"),
+                                    QStringLiteral("using its default size")));
+    }
+    return size;
+}
+
+std::optional<QString> decodeOrderEntry(const QString& name, const QJsonValue& value,
+                                        QStringList& problems) {
+    if (!value.isString()) {
+        problems.append(problemText(name, value, QStringLiteral("not a widget kind's name"),
+                                    QStringLiteral("it is skipped")));
         return std::nullopt;
-    return widgetSizeOptionFromRaw(value.toString());
+    }
+    if (!widgetKindFromRaw(value.toString())) {
+        problems.append(problemText(name, value, QStringLiteral("no widget kind"),
+                                    QStringLiteral("it is ignored")));
+    }
+    return value.toString();
 }
 
-void logUnreadableValue(const DefaultsStore& defaults, const QString& key, const char* expected) {
-    if (!defaults.contains(key))
-        return;
-    logLine(settingsLog(), QStringLiteral("preference %1 is not a JSON %2; it reads as empty")
-                               .arg(key, QLatin1String(expected)));
+std::optional<CountdownEvent> decodeCountdown(const QString& name, const QJsonValue& value,
+                                              QStringList& problems) {
+    std::optional<CountdownEvent> event = countdownEventFromJson(value);
+    if (!event) {
+        problems.append(problemText(
+            name, value,
+            QStringLiteral("not a countdown (a text \"title\", a number \"date\" and, when "
+                           "given, a UUID \"id\" and a \"recurrence\" of none, weekly, "
+                           "monthly or yearly)"),
+            QStringLiteral("it is skipped")));
+    }
+    return event;
 }
 
-void logSkippedEntries(const QString& key, qsizetype count) {
-    if (count == 0)
-        return;
-    logLine(settingsLog(),
-            QStringLiteral("preference %1: skipped %2 unreadable %3, kept as stored")
-                .arg(key)
-                .arg(count)
-                .arg(count == 1 ? QStringLiteral("entry") : QStringLiteral("entries")));
+void addNotA(QStringList& problems, const QString& key, const QJsonValue& stored, const char* type,
+             const QString& used) {
+    problems.append(QStringLiteral("%1 is not a JSON %2 (it is %3); %4")
+                        .arg(key, QLatin1String(type), shownJson(stored), used));
 }
 
 // Reads a stored JSON object entry by entry; entries that do not decode are
 // kept raw in `unreadable`.
 template <typename Value, typename Decode>
-void loadMap(const DefaultsStore& defaults, const QString& key, Decode decode,
-             std::map<QString, Value>& into, QJsonObject& unreadable) {
-    const std::optional<QJsonValue> stored = defaults.dataValue(key);
-    if (!stored || !stored->isObject()) {
-        logUnreadableValue(defaults, key, "object");
+void loadMap(const QJsonValue& stored, const QString& key, Decode decode,
+             std::map<QString, Value>& into, QJsonObject& unreadable, QStringList& problems) {
+    into.clear();
+    unreadable = QJsonObject();
+    if (stored.isUndefined())
+        return;
+    if (!stored.isObject()) {
+        addNotA(problems, key, stored, "object", QStringLiteral("using the defaults"));
         return;
     }
-    const QJsonObject object = stored->toObject();
+    const QJsonObject object = stored.toObject();
     for (auto it = object.begin(); it != object.end(); ++it) {
-        if (const std::optional<Value> value = decode(it.value())) {
+        const QString name = entryName(key, it.key());
+        if (!namesWidgetOrGroup(it.key()))
+            problems.append(QStringLiteral("%1 names no widget kind; it is ignored").arg(name));
+        if (const std::optional<Value> value = decode(name, it.value(), problems)) {
             into[it.key()] = *value;
         } else {
             unreadable.insert(it.key(), it.value());
         }
     }
-    logSkippedEntries(key, unreadable.size());
 }
 
 // Reads a stored JSON array entry by entry, in order; entries that do not
 // decode are kept raw in `unreadable`.
 template <typename Decode, typename Append>
-void loadList(const DefaultsStore& defaults, const QString& key, Decode decode, Append append,
-              QJsonArray& unreadable) {
-    const std::optional<QJsonValue> stored = defaults.dataValue(key);
-    if (!stored || !stored->isArray()) {
-        logUnreadableValue(defaults, key, "array");
+void loadList(const QJsonValue& stored, const QString& key, Decode decode, Append append,
+              QJsonArray& unreadable, QStringList& problems) {
+    unreadable = QJsonArray();
+    if (stored.isUndefined())
+        return;
+    if (!stored.isArray()) {
+        addNotA(problems, key, stored, "array", QStringLiteral("using none"));
         return;
     }
-    for (const QJsonValue& item : stored->toArray()) {
-        if (auto value = decode(item)) {
+    const QJsonArray array = stored.toArray();
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        if (auto value = decode(entryName(key, i), array[i], problems)) {
             append(std::move(*value));
         } else {
-            unreadable.append(item);
+            unreadable.append(array[i]);
         }
     }
-    logSkippedEntries(key, unreadable.size());
 }
 
 template <typename Value>
@@ -134,62 +185,158 @@ QJsonObject encodeMap(const std::map<QString, Value>& map, const QJsonObject& un
 }  // namespace
 
 PreferencesStore::PreferencesStore(DefaultsStore& defaults, NotificationBus& bus,
-                                   UnitSystem localeUnitSystem, QObject* parent)
-    : QObject(parent), defaults_(defaults), bus_(bus), localeUnitSystem_(localeUnitSystem) {
-    load();
+                                   UnitSystem localeUnitSystem, DesktopNotifier* notifier,
+                                   QObject* parent)
+    : QObject(parent),
+      defaults_(defaults),
+      bus_(bus),
+      localeUnitSystem_(localeUnitSystem),
+      teller_(notifier, QStringLiteral("Tesk uses defaults for some preferences")),
+      bindings_(makeBindings()) {
+    for (const Binding& binding : bindings_)
+        read(binding);
+    tellProblems();
 }
 
-void PreferencesStore::load() {
+// The keys in the order they are read at start; problems are told in this
+// order too.
+std::vector<PreferencesStore::Binding> PreferencesStore::makeBindings() {
     namespace keys = preferenceKeys;
-    const auto text = [this](const QString& key) {
-        return defaults_.stringValue(key).value_or(QString());
+    const QString* preferences = &notifications::preferencesChanged;
+    using Problems = QStringList;
+    const auto member =
+        [this](void (PreferencesStore::*reader)(const QJsonValue&, const QString&, Problems&)) {
+            return std::bind_front(reader, this);
+        };
+    // Stores what `reader` gives in `target`.
+    const auto into = [](auto& target, auto reader) {
+        return [&target, reader](const QJsonValue& stored, const QString& key, Problems& problems) {
+            target = reader(stored, key, problems);
+        };
     };
-    const auto flag = [this](const QString& key) {
-        return defaults_.boolValue(key).value_or(false);
+    return {
+        {keys::placements, preferences, member(&PreferencesStore::readPlacements)},
+        {keys::sizes, preferences, member(&PreferencesStore::readSizes)},
+        {keys::layoutMode, preferences,
+         [this](const QJsonValue& stored, const QString& key, Problems& problems) {
+             layoutMode_ =
+                 readChoice(stored, key, {WidgetLayoutMode::automatic, WidgetLayoutMode::manual},
+                            WidgetLayoutMode::automatic, problems);
+         }},
+        {keys::customOrder, preferences, member(&PreferencesStore::readCustomOrder)},
+        {keys::petEnabled, nullptr, into(petEnabled_, readFlag)},
+        {keys::petKind, nullptr,
+         [this](const QJsonValue& stored, const QString& key, Problems& problems) {
+             petKind_ = readChoice(
+                 stored, key,
+                 {PetKind::cat, PetKind::dog, PetKind::monkey, PetKind::turtle, PetKind::rabbit},
+                 PetKind::cat, problems);
+         }},
+        {keys::petSize, nullptr,
+         [this](const QJsonValue& stored, const QString& key, Problems& problems) {
+             petSize_ = readChoice(stored, key, {PetSize::small, PetSize::medium, PetSize::large},
+                                   PetSize::medium, problems);
+         }},
+        {keys::petDisplaySelection, &notifications::petDisplaySelectionChanged,
+         into(petDisplaySelection_, readDisplaySelection)},
+        {keys::petDesktopSelection, &notifications::petDesktopSelectionChanged,
+         into(petDesktopSelection_, readDesktopSelection)},
+        {keys::backgroundMode, preferences,
+         [this](const QJsonValue& stored, const QString& key, Problems& problems) {
+             backgroundMode_ = readChoice(
+                 stored, key,
+                 {BackgroundMode::solid, BackgroundMode::automatic, BackgroundMode::transparent},
+                 BackgroundMode::solid, problems);
+         }},
+        {keys::backgroundHex, preferences,
+         [this](const QJsonValue& stored, const QString& key, Problems& problems) {
+             backgroundHex_ = readColourText(stored, key, defaultBackgroundHex, problems);
+         }},
+        {keys::transparentDim, preferences,
+         [this](const QJsonValue& stored, const QString& key, Problems& problems) {
+             transparentDim_ = readUnitInterval(stored, key, defaultTransparentDim, problems);
+         }},
+        {keys::useSystemNumberFormat, preferences, into(useSystemNumberFormat_, readFlag)},
+        {keys::unitSystem, preferences,
+         [this](const QJsonValue& stored, const QString& key, Problems& problems) {
+             unitSystem_ = readChoice(stored, key, {UnitSystem::metric, UnitSystem::imperial},
+                                      localeUnitSystem_, problems);
+         }},
+        {keys::use24HourClock, preferences, into(use24HourClock_, readFlag)},
+        {keys::displaySelection, &notifications::displaySelectionChanged,
+         into(displaySelection_, readDisplaySelection)},
+        {keys::desktopSelection, &notifications::desktopSelectionChanged,
+         into(desktopSelection_, readDesktopSelection)},
+        {keys::countdowns, preferences, member(&PreferencesStore::readCountdowns)},
     };
-    const auto display = [this](const QString& key) {
-        return DisplaySelection::fromStorage(
-            defaults_.stringValue(key).value_or(QStringLiteral("all")));
-    };
-
-    loadWidgets();
-    petEnabled_ = flag(keys::petEnabled);
-    petKind_ = petKindFromRaw(text(keys::petKind)).value_or(PetKind::cat);
-    petSize_ = petSizeFromRaw(text(keys::petSize)).value_or(PetSize::medium);
-    petDisplaySelection_ = display(keys::petDisplaySelection);
-    petDesktopSelection_ = DesktopSelection::fromStorage(text(keys::petDesktopSelection));
-    backgroundMode_ =
-        backgroundModeFromRaw(text(keys::backgroundMode)).value_or(BackgroundMode::solid);
-    backgroundHex_ = defaults_.stringValue(keys::backgroundHex).value_or(defaultBackgroundHex);
-    transparentDim_ = defaults_.doubleValue(keys::transparentDim).value_or(defaultTransparentDim);
-    useSystemNumberFormat_ = flag(keys::useSystemNumberFormat);
-    unitSystem_ = unitSystemFromRaw(text(keys::unitSystem)).value_or(localeUnitSystem_);
-    use24HourClock_ = flag(keys::use24HourClock);
-    displaySelection_ = display(keys::displaySelection);
-    desktopSelection_ = DesktopSelection::fromStorage(text(keys::desktopSelection));
-    loadCountdowns();
 }
 
-void PreferencesStore::loadWidgets() {
-    namespace keys = preferenceKeys;
-    loadMap(defaults_, keys::placements, decodePlacement, placements_, unreadablePlacements_);
-    loadMap(defaults_, keys::sizes, decodeSize, sizes_, unreadableSizes_);
-    layoutMode_ = defaults_.stringValue(keys::layoutMode) == QStringLiteral("manual")
-                      ? WidgetLayoutMode::manual
-                      : WidgetLayoutMode::automatic;
-    loadList(
-        defaults_, keys::customOrder,
-        [](const QJsonValue& item) {
-            return item.isString() ? std::optional<QString>(item.toString()) : std::nullopt;
-        },
-        [this](QString raw) { customOrder_.append(std::move(raw)); }, unreadableOrderEntries_);
+void PreferencesStore::read(const Binding& binding) {
+    QStringList& problems = problems_[binding.key];
+    problems.clear();
+    binding.read(defaults_.jsonValue(binding.key), binding.key, problems);
 }
 
-void PreferencesStore::loadCountdowns() {
+void PreferencesStore::tellProblems() {
+    teller_.update(problems());
+}
+
+QStringList PreferencesStore::problems() const {
+    QStringList all;
+    for (const Binding& binding : bindings_) {
+        const auto found = problems_.find(binding.key);
+        if (found != problems_.end())
+            all += found->second;
+    }
+    return all;
+}
+
+void PreferencesStore::reload(const QStringList& changedKeys) {
+    std::vector<const QString*> posts;
+    bool any = false;
+    for (const Binding& binding : bindings_) {
+        if (!changedKeys.contains(binding.key))
+            continue;
+        read(binding);
+        any = true;
+        if (binding.notification &&
+            std::find(posts.begin(), posts.end(), binding.notification) == posts.end()) {
+            posts.push_back(binding.notification);
+        }
+    }
+    tellProblems();
+    if (!any)
+        return;
+    emit changed();
+    for (const QString* name : posts)
+        bus_.post(*name);
+}
+
+void PreferencesStore::readPlacements(const QJsonValue& stored, const QString& key,
+                                      QStringList& problems) {
+    loadMap(stored, key, decodePlacement, placements_, unreadablePlacements_, problems);
+}
+
+void PreferencesStore::readSizes(const QJsonValue& stored, const QString& key,
+                                 QStringList& problems) {
+    loadMap(stored, key, decodeSize, sizes_, unreadableSizes_, problems);
+}
+
+void PreferencesStore::readCustomOrder(const QJsonValue& stored, const QString& key,
+                                       QStringList& problems) {
+    customOrder_.clear();
     loadList(
-        defaults_, preferenceKeys::countdowns, countdownEventFromJson,
+        stored, key, decodeOrderEntry, [this](QString raw) { customOrder_.append(std::move(raw)); },
+        unreadableOrderEntries_, problems);
+}
+
+void PreferencesStore::readCountdowns(const QJsonValue& stored, const QString& key,
+                                      QStringList& problems) {
+    countdowns_.clear();
+    loadList(
+        stored, key, decodeCountdown,
         [this](CountdownEvent event) { countdowns_.push_back(std::move(event)); },
-        unreadableCountdowns_);
+        unreadableCountdowns_, problems);
 }
 
 void PreferencesStore::announce(const QString* notification) {

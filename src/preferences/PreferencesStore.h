@@ -5,11 +5,14 @@
 #include "platform/DefaultsStore.h"
 #include "preferences/CountdownEvent.h"
 #include "preferences/PreferenceTypes.h"
+#include "preferences/ProblemTeller.h"
+#include "seams/DesktopNotifier.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -41,20 +44,31 @@ inline const QString countdowns = QStringLiteral("vimo.countdowns");
 inline const QString defaultBackgroundHex = QStringLiteral("#0D0F1F");
 inline constexpr double defaultTransparentDim = 0.35;
 
-// The user's display choices. Every key is read once at construction; each
-// assignment is written straight back to the defaults store, emits `changed`
-// and posts its notification on the bus (also when the value is unchanged).
+// The user's display choices. Every key is read at construction, and again
+// by reload() after an outside edit of the file; each assignment is written
+// straight back to the defaults store, emits `changed` and posts its
+// notification on the bus (also when the value is unchanged).
 //
 // Stored maps and lists are read entry by entry: an entry that cannot be read
 // is skipped, and its JSON is written back unchanged with the next write of
 // that map (under its key, unless the key is set anew) or list (after the
-// readable entries). A scalar key of the wrong type reads as its default and
-// stays in the file until its property is assigned.
+// readable entries). A scalar key of the wrong type or out of range reads as
+// its default and stays in the file until its property is assigned.
+//
+// Each such problem is told once (see ProblemTeller): a log line naming the
+// key, and a desktop notification through `notifier` when there is one.
 class PreferencesStore : public QObject {
     Q_OBJECT
 public:
     PreferencesStore(DefaultsStore& defaults, NotificationBus& bus, UnitSystem localeUnitSystem,
-                     QObject* parent = nullptr);
+                     DesktopNotifier* notifier = nullptr, QObject* parent = nullptr);
+
+    // Reads the keys among `changedKeys` anew from the defaults store (which
+    // took in an outside edit), then emits `changed` and posts each
+    // notification of the properties read once. Other keys are left alone.
+    void reload(const QStringList& changedKeys);
+    // What is wrong with the stored values now, one text per problem.
+    QStringList problems() const;
 
     // Widgets. Map keys are widget-kind raw values or the group keys "saas"
     // and "aiUsage".
@@ -115,9 +129,21 @@ signals:
     void changed();
 
 private:
-    void load();
-    void loadWidgets();
-    void loadCountdowns();
+    // How one key is read and which notification announces it.
+    struct Binding {
+        QString key;
+        const QString* notification;
+        std::function<void(const QJsonValue& stored, const QString& key, QStringList& problems)>
+            read;
+    };
+    std::vector<Binding> makeBindings();
+    void read(const Binding& binding);
+    void tellProblems();
+
+    void readPlacements(const QJsonValue& stored, const QString& key, QStringList& problems);
+    void readSizes(const QJsonValue& stored, const QString& key, QStringList& problems);
+    void readCustomOrder(const QJsonValue& stored, const QString& key, QStringList& problems);
+    void readCountdowns(const QJsonValue& stored, const QString& key, QStringList& problems);
     void writePlacements();
     void writeSizes();
     void writeCustomOrder();
@@ -127,6 +153,10 @@ private:
     DefaultsStore& defaults_;
     NotificationBus& bus_;
     const UnitSystem localeUnitSystem_;
+    ProblemTeller teller_;
+    std::vector<Binding> bindings_;
+    // The problems of each key as last read.
+    std::map<QString, QStringList> problems_;
 
     std::map<QString, WidgetPlacement> placements_;
     std::map<QString, WidgetSizeOption> sizes_;

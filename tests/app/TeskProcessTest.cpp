@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
@@ -612,6 +613,85 @@ TEST(TeskProcess, KillNineLosesAtMostAMinuteAndARestartContinues) {
     const auto continued = todaysRow(home.path());
     ASSERT_TRUE(continued);
     EXPECT_GE(continued->machineOnSeconds, killed->machineOnSeconds + 2);
+}
+
+// The colour at the top left of the wallpaper the running Tesk draws now.
+QColor wallpaperCorner(const QProcessEnvironment& env, const QString& folder) {
+    const QString png = folder + QStringLiteral("/corner.png");
+    QFile::remove(png);
+    runToEnd({QStringLiteral("render"), QStringLiteral("--out"), png, QStringLiteral("--size"),
+              QStringLiteral("320x180")},
+             env);
+    const QImage image(png);
+    return image.isNull() ? QColor() : image.pixelColor(4, 4);
+}
+
+// The preferences file is a way in while Tesk runs: an edit reaches the
+// wallpaper and the pet, a typo is told with its line and column and the file
+// is left as written, and fixing it applies it. Nothing else is done again
+// meanwhile.
+TEST(TeskProcess, HandEditsOfThePreferencesFileReachTheRunningWallpaper) {
+    DesktopSession session({.windowManager = true, .trayHost = false});
+    ASSERT_TRUE(session.isReady());
+    TempDir home;
+    const QProcessEnvironment env = session.environment(home.path());
+    const QString defaults = home.path() + QStringLiteral("/config/Vimo/defaults.json");
+    const QString autostart = home.path() + QStringLiteral("/config/autostart/tesk.desktop");
+    const QString didSetDefault = QStringLiteral("vimo.launchAtLogin.didSetDefault");
+    RunningTesk tesk(session, home.path());
+    ASSERT_TRUE(tesk.waitUntilRunning()) << tesk.stderrText().toStdString();
+    ASSERT_TRUE(tesk.waitUntilDrawn());
+    // Start-up switches launch at login on, once; the user turns it off.
+    ASSERT_TRUE(eventually([&] {
+        return QFile::exists(autostart) && defaultsOf(home.path()).value(didSetDefault).toBool();
+    }));
+    ASSERT_TRUE(QFile::remove(autostart));
+
+    const auto reddish = [](const QColor& c) {
+        return c.red() > 150 && c.green() < 100 && c.blue() < 100;
+    };
+    const auto bluish = [](const QColor& c) { return c.blue() > 150 && c.red() < 100; };
+    QColor corner;
+    ASSERT_FALSE(reddish(wallpaperCorner(env, home.path())));
+
+    // An edit saved the way editors do, by renaming a new file over the old.
+    QJsonObject file = defaultsOf(home.path());
+    file.insert(QStringLiteral("vimo.background.mode"), QStringLiteral("solid"));
+    file.insert(QStringLiteral("vimo.background.hex"), QStringLiteral("#C0392B"));
+    file.insert(QStringLiteral("vimo.pet.enabled"), true);
+    ASSERT_TRUE(replaceFile(defaults, QJsonDocument(file).toJson()));
+    EXPECT_TRUE(eventually([&] { return reddish(corner = wallpaperCorner(env, home.path())); }))
+        << corner.name().toStdString();
+    EXPECT_TRUE(eventually(
+        [&] { return !visibleWindowsNamed(session, QStringLiteral("Tesk pet")).isEmpty(); }));
+
+    // A typo: the comma after the colour is missing.
+    file.insert(QStringLiteral("vimo.background.hex"), QStringLiteral("#2E86C1"));
+    const QByteArray fixed = QJsonDocument(file).toJson();
+    QByteArray typo = fixed;
+    typo.replace("\"#2E86C1\",\n", "\"#2E86C1\"\n");
+    ASSERT_NE(typo, fixed);
+    const int nextLine = int(fixed.left(fixed.indexOf("#2E86C1")).count('\n')) + 2;
+    ASSERT_TRUE(writeFile(defaults, typo));
+    EXPECT_TRUE(tesk.waitForLog(QStringLiteral("cannot be read at line %1, column ").arg(nextLine)))
+        << tesk.stderrText().toStdString();
+    EXPECT_TRUE(reddish(wallpaperCorner(env, home.path()))) << "the last values read stay";
+    EXPECT_EQ(readFile(defaults), typo);
+    EXPECT_EQ(QDir(QFileInfo(defaults).absolutePath()).entryList(QDir::Files),
+              QStringList{QStringLiteral("defaults.json")});
+
+    // Fixed: applied.
+    ASSERT_TRUE(writeFile(defaults, fixed));
+    EXPECT_TRUE(eventually([&] { return bluish(corner = wallpaperCorner(env, home.path())); }))
+        << corner.name().toStdString();
+    EXPECT_TRUE(tesk.waitForLog(QStringLiteral("can be read again")));
+    EXPECT_EQ(readFile(defaults), fixed);
+
+    EXPECT_EQ(tesk.stop(SIGTERM), 0);
+    EXPECT_FALSE(QFile::exists(autostart));
+    EXPECT_TRUE(defaultsOf(home.path()).value(didSetDefault).toBool());
+    EXPECT_EQ(tesk.stderrText().count(QStringLiteral("cannot be read")), 1)
+        << tesk.stderrText().toStdString();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <cstdio>
 
 namespace tesk::test {
 
@@ -11,6 +12,12 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool replaceFile(const QString& path, const QByteArray& bytes) {
+    const QString fresh = path + QStringLiteral(".new");
+    return writeFile(fresh, bytes) && std::rename(QFile::encodeName(fresh).constData(),
+                                                  QFile::encodeName(path).constData()) == 0;
 }
 
 QByteArray readFile(const QString& path) {

@@ -8,6 +8,9 @@ namespace tesk::test {
 
 // Writes `bytes` to `path`, creating its folder; false when it cannot.
 bool writeFile(const QString& path, const QByteArray& bytes);
+// Saves `bytes` as many editors do: into a new file beside `path`, renamed
+// over it.
+bool replaceFile(const QString& path, const QByteArray& bytes);
 // The bytes of `path`, empty when it cannot be read.
 QByteArray readFile(const QString& path);
 // The JSON object stored in `path`, empty when there is none.
