@@ -51,12 +51,13 @@ bool SettingsController::eventFilter(QObject* watched, QEvent* event) {
 
 void SettingsController::build() {
     window_ = std::make_unique<SettingsWindow>();
-    window_->addPane(SettingsTab::display, makeWidgetsPane(context_));
-    window_->addPane(SettingsTab::layout, makeLayoutPane(context_));
-    window_->addPane(SettingsTab::permissions, makePermissionsPane(context_));
-    window_->addPane(SettingsTab::about, makeAboutPane(context_));
-    window_->addPane(SettingsTab::general, makeGeneralPane(context_));
-    window_->addPane(SettingsTab::pet, makePetPane(context_));
+    const std::pair<SettingsTab, QWidget* (*)(SettingsContext&)> panes[] = {
+        {SettingsTab::general, &makeGeneralPane},         {SettingsTab::display, &makeWidgetsPane},
+        {SettingsTab::layout, &makeLayoutPane},           {SettingsTab::pet, &makePetPane},
+        {SettingsTab::permissions, &makePermissionsPane}, {SettingsTab::about, &makeAboutPane},
+    };
+    for (const auto& [tab, make] : panes)
+        window_->addPane(tab, [this, make = make] { return make(context_); });
     connect(window_.get(), &SettingsWindow::tabViewed, this, [this](SettingsTab tab) {
         context_.services.sendEvent(QStringLiteral("settings_tab_viewed"),
                                     {{QStringLiteral("tab"), rawValue(tab)}});

@@ -74,16 +74,16 @@ QWidget* SettingsWindow::makeSidebar() {
 }
 
 void SettingsWindow::addPane(SettingsTab tab, QWidget* pane) {
+    addPane(tab, [pane] { return pane; });
+    buildPane(tab);
+}
+
+void SettingsWindow::addPane(SettingsTab tab, std::function<QWidget*()> make) {
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    auto* padded = new QWidget;
-    auto* layout = new QVBoxLayout(padded);
-    layout->setContentsMargins(22, 22, 22, 22);
-    layout->addWidget(pane);
-    layout->addStretch(1);
-    scroll->setWidget(padded);
     pageOf_[tab] = stack_->addWidget(scroll);
+    unbuilt_[tab] = std::move(make);
 
     // The sidebar lists the panes in tab order, whatever order they came in.
     list_->blockSignals(true);
@@ -100,7 +100,26 @@ void SettingsWindow::addPane(SettingsTab tab, QWidget* pane) {
     }
     list_->blockSignals(false);
     if (pageOf_.count(current_))
-        stack_->setCurrentIndex(pageOf_[current_]);
+        showPage(current_);
+}
+
+void SettingsWindow::buildPane(SettingsTab tab) {
+    const auto found = unbuilt_.find(tab);
+    if (found == unbuilt_.end())
+        return;
+    const std::function<QWidget*()> make = std::move(found->second);
+    unbuilt_.erase(found);
+    auto* padded = new QWidget;
+    auto* layout = new QVBoxLayout(padded);
+    layout->setContentsMargins(22, 22, 22, 22);
+    layout->addWidget(make());
+    layout->addStretch(1);
+    static_cast<QScrollArea*>(stack_->widget(pageOf_.at(tab)))->setWidget(padded);
+}
+
+void SettingsWindow::showPage(SettingsTab tab) {
+    buildPane(tab);
+    stack_->setCurrentIndex(pageOf_.at(tab));
 }
 
 std::vector<SettingsTab> SettingsWindow::tabs() const {
@@ -120,7 +139,7 @@ void SettingsWindow::onRowChanged(int row) {
     if (row < 0)
         return;
     const auto tab = static_cast<SettingsTab>(list_->item(row)->data(Qt::UserRole).toInt());
-    stack_->setCurrentIndex(pageOf_.at(tab));
+    showPage(tab);
     if (tab == current_)
         return;
     current_ = tab;

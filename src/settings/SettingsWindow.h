@@ -23,6 +23,9 @@ public:
     // Adds `pane` (owned from then on) as the pane of `tab`; tabs without a
     // pane are not listed.
     void addPane(SettingsTab tab, QWidget* pane);
+    // Adds the pane of `tab`, made by `make` the first time it is shown: a
+    // window opened on one pane does not pay for the others.
+    void addPane(SettingsTab tab, std::function<QWidget*()> make);
 
     SettingsTab currentTab() const { return current_; }
     // The tabs that have a pane, in sidebar order.
@@ -53,7 +56,11 @@ private:
 
     QListWidget* list_ = nullptr;
     QStackedWidget* stack_ = nullptr;
+    void buildPane(SettingsTab tab);
+    void showPage(SettingsTab tab);
+
     std::map<SettingsTab, int> pageOf_;
+    std::map<SettingsTab, std::function<QWidget*()>> unbuilt_;
     SettingsTab current_ = SettingsTab::general;
 };
 
