@@ -100,6 +100,7 @@ SettingsServices AppShell::settingsServices() {
         countWakesIf(analytics_.setEnabled(enabled));
     };
     services.launchAtLogin = [this] { return launchAtLogin_.isEnabled(); };
+    services.quit = [this] { quit(); };
     services.setLaunchAtLogin = [this](bool enabled) {
         launchAtLogin_.setEnabled(enabled);
         return launchAtLogin_.isEnabled();

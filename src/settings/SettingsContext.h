@@ -51,6 +51,8 @@ struct SettingsServices {
     std::function<bool()> launchAtLogin = [] { return false; };
     // Writes or removes the autostart entry; the state that holds afterwards.
     std::function<bool(bool)> setLaunchAtLogin = [](bool) { return false; };
+    // Quits Tesk, the day saved first (Ctrl+Q in the window, as in the tray menu).
+    std::function<void()> quit = [] {};
     // The connections and switches of the integrations, as the wallpaper
     // sees them now.
     std::function<IntegrationFacts()> integrationFacts = [] { return IntegrationFacts{}; };

@@ -11,6 +11,7 @@
 #include "settings/WidgetsPane.h"
 
 #include <QEvent>
+#include <QShortcut>
 #include <QWindow>
 
 namespace tesk {
@@ -58,6 +59,8 @@ void SettingsController::build() {
     };
     for (const auto& [tab, make] : panes)
         window_->addPane(tab, [this, make = make] { return make(context_); });
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), window_.get());
+    connect(quit, &QShortcut::activated, this, [this] { context_.services.quit(); });
     connect(window_.get(), &SettingsWindow::tabViewed, this, [this](SettingsTab tab) {
         context_.services.sendEvent(QStringLiteral("settings_tab_viewed"),
                                     {{QStringLiteral("tab"), rawValue(tab)}});

@@ -85,5 +85,19 @@ TEST(SettingsWindow, OpeningAgainBringsBackTheSameWindowOnTheLastPane) {
     EXPECT_EQ(first->currentTab(), SettingsTab::about);
 }
 
+TEST(SettingsWindow, ControlQQuitsAsTheTrayMenuDoes) {
+    SettingsFixture fixture;
+    SettingsContext context = fixture.context();
+    int quits = 0;
+    context.services.quit = [&] { ++quits; };
+    SettingsController controller(context);
+    controller.open();
+    SettingsWindow* window = controller.window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 1);
+}
+
 }  // namespace
 }  // namespace tesk::test
