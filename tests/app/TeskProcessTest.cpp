@@ -342,26 +342,21 @@ TEST(TeskProcess, RenderDrawsTheWallpaperIntoAPng) {
     EXPECT_EQ(tesk.stop(SIGTERM), 0);
 }
 
-void runInSession(const DesktopSession& session, const QString& program, const QStringList& args) {
+// Runs xdotool on the session's display; what it printed.
+QString xdotool(const DesktopSession& session, const QStringList& args) {
     QProcess tool;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), session.display());
     tool.setProcessEnvironment(env);
-    tool.start(program, args);
+    tool.start(QStringLiteral("xdotool"), args);
     tool.waitForFinished(30000);
+    return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
 }
 
 // The visible windows named `name` on the session's display.
 QString visibleWindowsNamed(const DesktopSession& session, const QString& name) {
-    QProcess search;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), session.display());
-    search.setProcessEnvironment(env);
-    search.start(QStringLiteral("xdotool"),
-                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                  QStringLiteral("--name"), QLatin1Char('^') + name + QLatin1Char('$')});
-    search.waitForFinished(5000);
-    return QString::fromLocal8Bit(search.readAllStandardOutput()).trimmed();
+    return xdotool(session, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                             QStringLiteral("--name"), QLatin1Char('^') + name + QLatin1Char('$')});
 }
 
 TEST(TeskProcess, ThePetShowsOverTheWallpaperWhenSwitchedOn) {
@@ -403,22 +398,19 @@ TEST(TeskProcess, TheDaysInputAndAppsShowInTheSnapshotAndSurviveARestart) {
     window.start(QStringLiteral("xmessage"),
                  {QStringLiteral("-name"), QStringLiteral("notes"), QStringLiteral("hello")});
     ASSERT_TRUE(window.waitForStarted());
-    runInSession(
-        session, QStringLiteral("xdotool"),
-        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--classname"),
-         QStringLiteral("notes"), QStringLiteral("windowactivate"), QStringLiteral("--sync")});
+    xdotool(session,
+            {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--classname"),
+             QStringLiteral("notes"), QStringLiteral("windowactivate"), QStringLiteral("--sync")});
 
     QJsonObject json;
     {
         RunningTesk tesk(session, home.path());
         ASSERT_TRUE(tesk.waitUntilRunning());
         ASSERT_TRUE(tesk.waitUntilDrawn());  // the input is tapped from then on
-        runInSession(session, QStringLiteral("xdotool"),
-                     {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
-                      QStringLiteral("twelve chars")});
-        runInSession(session, QStringLiteral("xdotool"),
-                     {QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("click"),
-                      QStringLiteral("4")});
+        xdotool(session, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                          QStringLiteral("twelve chars")});
+        xdotool(session, {QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("click"),
+                          QStringLiteral("4")});
         // The rhythm and the ranking are published every few seconds.
         EXPECT_TRUE(eventually([&] {
             json = snapshotOf(env);
@@ -449,16 +441,6 @@ TEST(TeskProcess, TheDaysInputAndAppsShowInTheSnapshotAndSurviveARestart) {
 }
 
 // What xdotool prints, trimmed.
-QString xdotoolOutput(const DesktopSession& session, const QStringList& args) {
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), session.display());
-    tool.setProcessEnvironment(env);
-    tool.start(QStringLiteral("xdotool"), args);
-    tool.waitForFinished(10000);
-    return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
-}
-
 struct ShownWindow {
     QString id;
     QRect geometry;
@@ -468,14 +450,13 @@ struct ShownWindow {
 // icon and menu, told apart by their size.
 std::vector<ShownWindow> windowsTitledTesk(const DesktopSession& session) {
     std::vector<ShownWindow> shown;
-    const QString ids =
-        xdotoolOutput(session, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                QStringLiteral("--classname"), QStringLiteral("^tesk$")});
+    const QString ids = xdotool(session, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                          QStringLiteral("--classname"), QStringLiteral("^tesk$")});
     for (const QString& id : ids.split(u'\n', Qt::SkipEmptyParts)) {
-        if (xdotoolOutput(session, {QStringLiteral("getwindowname"), id}) != QLatin1String("Tesk"))
+        if (xdotool(session, {QStringLiteral("getwindowname"), id}) != QLatin1String("Tesk"))
             continue;
         // "Window N\n  Position: X,Y (screen: 0)\n  Geometry: WxH"
-        const QString facts = xdotoolOutput(session, {QStringLiteral("getwindowgeometry"), id});
+        const QString facts = xdotool(session, {QStringLiteral("getwindowgeometry"), id});
         static const QRegularExpression pattern(
             QStringLiteral("Position: (-?\\d+),(-?\\d+).*Geometry: (\\d+)x(\\d+)"),
             QRegularExpression::DotMatchesEverythingOption);
@@ -515,9 +496,8 @@ QStringList shownSettingsWindows(const DesktopSession& session) {
 
 // Closes the window as a user does, with Escape; true once it is gone.
 bool closeWithEscape(const DesktopSession& session, const QString& window) {
-    runInSession(session, QStringLiteral("xdotool"),
-                 {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window,
-                  QStringLiteral("key"), QStringLiteral("Escape")});
+    xdotool(session, {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window,
+                      QStringLiteral("key"), QStringLiteral("Escape")});
     return eventually([&] { return settingsWindows(session).isEmpty(); });
 }
 
@@ -563,23 +543,20 @@ TEST(TeskProcess, TheTrayMenuAndALeftClickOpenTheSettings) {
                                 QString::number(centre.x()), QString::number(centre.y())};
 
     // The right click opens the menu; its first item is the settings.
-    runInSession(session, QStringLiteral("xdotool"),
-                 moveThere + QStringList{QStringLiteral("click"), QStringLiteral("3")});
+    xdotool(session, moveThere + QStringList{QStringLiteral("click"), QStringLiteral("3")});
     ASSERT_TRUE(eventually([&] {
         const auto windows = windowsTitledTesk(session);
         return std::any_of(windows.begin(), windows.end(), [](const ShownWindow& w) {
             return w.geometry.width() > 64 && w.geometry.height() < 400;
         });
     })) << "the menu did not open";
-    runInSession(session, QStringLiteral("xdotool"),
-                 {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
+    xdotool(session, {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
     const QStringList shown = shownSettingsWindows(session);
     ASSERT_EQ(shown.size(), 1);
     ASSERT_TRUE(closeWithEscape(session, shown.front()));
 
     // A left click brings the window back.
-    runInSession(session, QStringLiteral("xdotool"),
-                 moveThere + QStringList{QStringLiteral("click"), QStringLiteral("1")});
+    xdotool(session, moveThere + QStringList{QStringLiteral("click"), QStringLiteral("1")});
     EXPECT_EQ(shownSettingsWindows(session).size(), 1);
     EXPECT_TRUE(tesk.isRunning());
     EXPECT_EQ(tesk.stop(SIGTERM), 0);
