@@ -3,6 +3,7 @@
 #include "platform/XdgPaths.h"
 #include "settings/SettingsContext.h"
 #include "settings/SettingsStyle.h"
+#include "settings/TrayIcon.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,9 +53,7 @@ QWidget* identity() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     auto* logo = new QLabel;
-    logo->setPixmap(symbolIcon(QStringLiteral("circle.dotted.circle"),
-                               box->palette().color(QPalette::Highlight))
-                        .pixmap(QSize(56, 56)));
+    logo->setPixmap(trayIcon(isDarkPalette(box->palette())).pixmap(QSize(56, 56)));
     logo->setAccessibleName(QStringLiteral("Tesk logo"));
     layout->addWidget(logo);
     auto* names = new QVBoxLayout;

@@ -1,6 +1,7 @@
 #include "settings/SettingsWindow.h"
 
 #include "settings/SettingsStyle.h"
+#include "settings/TrayIcon.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -47,9 +48,7 @@ QWidget* SettingsWindow::makeSidebar() {
 
     auto* brand = new QHBoxLayout;
     auto* logo = new QLabel;
-    logo->setPixmap(
-        symbolIcon(QStringLiteral("circle.dotted.circle"), palette().color(QPalette::Highlight))
-            .pixmap(QSize(34, 34)));
+    logo->setPixmap(trayIcon(isDarkPalette(palette())).pixmap(QSize(34, 34)));
     brand->addWidget(logo);
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
