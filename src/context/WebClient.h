@@ -46,6 +46,8 @@ public:
 
 private:
     void start(std::function<void()> job);
+    template <typename Result>
+    static Result attempt(const std::function<Result()>& work);
     static void reportFailure(const char* what);
 
     Endpoints endpoints_;
@@ -54,19 +56,27 @@ private:
     QThreadPool pool_;
 };
 
+// Each way out returns its own value: with the result first declared and then
+// assigned inside the try block, GCC 12 at -O2 dropped the initialisation as a
+// dead store, and a task that threw handed uninitialised bytes to its caller.
+template <typename Result>
+Result WebClient::attempt(const std::function<Result()>& work) {
+    try {
+        return work();
+    } catch (const std::exception& e) {
+        reportFailure(e.what());
+    } catch (...) {
+        reportFailure("unknown exception");
+    }
+    return Result{};
+}
+
 template <typename Result>
 void WebClient::run(QObject* receiver, std::function<Result()> work,
                     std::function<void(Result)> done) {
     QPointer<QObject> guard(receiver);
     start([this, guard, work = std::move(work), done = std::move(done)] {
-        Result result{};
-        try {
-            result = work();
-        } catch (const std::exception& e) {
-            reportFailure(e.what());
-        } catch (...) {
-            reportFailure("unknown exception");
-        }
+        Result result = attempt(work);
         QMetaObject::invokeMethod(
             this,
             [guard, done, result = std::move(result)]() mutable {
