@@ -3,6 +3,7 @@
 # the tray menu's "Settings & Permissions…" to the window on screen (as Tesk
 # logs it, and as seen from outside with xdotool), and Tesk's resident memory
 # before the window first opens and after it is closed, over several rounds.
+# The last round goes through every pane (sidebar keys) before closing.
 #
 #   bench/measure-settings.sh [build/tesk] [rounds]
 set -euo pipefail
@@ -48,11 +49,20 @@ for round in $(seq "$rounds"); do
     outside=$((($(date +%s%N) - start) / 1000000))
     until [ "$(grep -c "settings window shown" "$log" || true)" -gt "$shown_before" ]; do sleep 0.05; done
     inside=$(grep "settings window shown" "$log" | tail -n1 | sed 's/.*shown \([0-9]*\) ms.*/\1/')
+    panes="General pane"
+    if [ "$round" -eq "$rounds" ]; then
+        panes="every pane"
+        xdotool key Home
+        for _ in 1 2 3 4 5; do
+            xdotool key Down
+            sleep 0.5 # the pane is made and drawn
+        done
+    fi
     open_rss=$(rss_mib "$tesk_pid")
     xdotool windowactivate --sync "$(settings_window | head -n1)" key Escape
     while [ -n "$(settings_window)" ]; do sleep 0.05; done
     sleep 2
-    echo "round $round: shown $inside ms after the action (in Tesk), $outside ms seen from xdotool;" \
+    echo "round $round ($panes): shown $inside ms after the action (in Tesk), $outside ms seen from xdotool;" \
         "resident $open_rss MiB open, $(rss_mib "$tesk_pid") MiB after closing"
 done
 after=$(rss_mib "$tesk_pid")

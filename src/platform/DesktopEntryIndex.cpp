@@ -127,10 +127,15 @@ void DesktopEntryIndex::loadOnce() {
 void DesktopEntryIndex::loadFolder(const QString& folder) {
     const QDir root(folder);
     QStringList files;
-    QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files | QDir::Readable,
+    // The suffix is compared by hand: a name filter would compile a regular
+    // expression, and with it half a megabyte of matcher, for one suffix.
+    QDirIterator it(folder, QDir::Files | QDir::Readable,
                     QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
-    while (it.hasNext())
-        files << it.next();
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(QLatin1String(".desktop")))
+            files << path;
+    }
     // Within a folder the first file of a window class wins; keep that stable.
     std::sort(files.begin(), files.end());
     for (const QString& path : files) {

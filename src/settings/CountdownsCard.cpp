@@ -70,7 +70,7 @@ EventCountdownsCard::EventCountdownsCard(PreferencesStore& prefs, Now now, QWidg
     title_ = new QLineEdit;
     title_->setPlaceholderText(QStringLiteral("Event name"));
     title_->setAccessibleName(QStringLiteral("Event name"));
-    title_->setClearButtonEnabled(true);
+    addClearButton(title_);
     form->addWidget(title_, 1);
     date_ = new QDateTimeEdit(now_().addDays(7));
     date_->setCalendarPopup(true);

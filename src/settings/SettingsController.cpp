@@ -1,5 +1,6 @@
 #include "settings/SettingsController.h"
 
+#include "platform/FreedMemory.h"
 #include "platform/Log.h"
 #include "settings/AboutPane.h"
 #include "settings/GeneralPane.h"
@@ -11,7 +12,9 @@
 #include "settings/WidgetsPane.h"
 
 #include <QEvent>
+#include <QPixmapCache>
 #include <QShortcut>
+#include <QTimer>
 #include <QWindow>
 
 namespace tesk {
@@ -19,7 +22,13 @@ namespace tesk {
 SettingsController::SettingsController(SettingsContext context, QObject* parent)
     : QObject(parent), context_(std::move(context)) {}
 
-SettingsController::~SettingsController() = default;
+SettingsController::~SettingsController() {
+    delete window_.data();
+}
+
+SettingsWindow* SettingsController::window() const {
+    return window_.data();
+}
 
 void SettingsController::open() {
     opening_.start();
@@ -51,23 +60,46 @@ bool SettingsController::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SettingsController::build() {
-    window_ = std::make_unique<SettingsWindow>();
+    window_ = new SettingsWindow;
     const std::pair<SettingsTab, QWidget* (*)(SettingsContext&)> panes[] = {
         {SettingsTab::general, &makeGeneralPane},         {SettingsTab::display, &makeWidgetsPane},
         {SettingsTab::layout, &makeLayoutPane},           {SettingsTab::pet, &makePetPane},
         {SettingsTab::permissions, &makePermissionsPane}, {SettingsTab::about, &makeAboutPane},
     };
     for (const auto& [tab, make] : panes)
-        window_->addPane(tab, [this, make = make] { return make(context_); });
-    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), window_.get());
+        window_->addPane(tab, [this, make = make] {
+            QWidget* pane = make(context_);
+            drafts_.giveTo(*pane);
+            return pane;
+        });
+    window_->showTab(lastTab_);
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), window_);
     connect(quit, &QShortcut::activated, this, [this] { context_.services.quit(); });
-    connect(window_.get(), &SettingsWindow::tabViewed, this, [this](SettingsTab tab) {
+    connect(window_, &SettingsWindow::closed, this, &SettingsController::release);
+    connect(window_, &SettingsWindow::tabViewed, this, [this](SettingsTab tab) {
         context_.services.sendEvent(QStringLiteral("settings_tab_viewed"),
                                     {{QStringLiteral("tab"), rawValue(tab)}});
     });
     if (context_.permissions)
-        connect(window_.get(), &SettingsWindow::aboutToShow, context_.permissions,
+        connect(window_, &SettingsWindow::aboutToShow, context_.permissions,
                 &PermissionsManager::refresh);
+}
+
+void SettingsController::release() {
+    if (!window_)
+        return;
+    lastTab_ = window_->currentTab();
+    drafts_.takeFrom(*window_);
+    // A widget tells it is destroyed before its children go: the memory is
+    // handed back on the next turn of the event loop, once all of it is free.
+    connect(window_, &QObject::destroyed, this, [this] {
+        QTimer::singleShot(0, this, [] {
+            QPixmapCache::clear();
+            returnFreedMemoryToTheSystem();
+        });
+    });
+    window_->deleteLater();
+    window_ = nullptr;
 }
 
 }  // namespace tesk

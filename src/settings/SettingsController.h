@@ -1,17 +1,21 @@
 #pragma once
 
+#include "settings/FieldDrafts.h"
 #include "settings/SettingsContext.h"
+#include "settings/SettingsTab.h"
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <memory>
+#include <QPointer>
 
 namespace tesk {
 
 class SettingsWindow;
 
-// Makes the settings window on first use and brings the same one back each
-// time after: never two.
+// Makes the settings window when it is asked for and brings the same one
+// back while it is open: never two. A closed window is freed (a wallpaper
+// runs all day; the window is open a few minutes of it); the next one opens
+// on the pane last shown, with what was typed and not yet applied.
 class SettingsController : public QObject {
     Q_OBJECT
 public:
@@ -20,19 +24,22 @@ public:
 
     // Sends "settings_opened", then shows the window (made now if need be).
     void open();
-    // Null until first opened.
-    SettingsWindow* window() const { return window_.get(); }
+    // Null while no window is open.
+    SettingsWindow* window() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
+    void release();
 
     SettingsContext context_;
     // From open() to the window on screen, for the debug log.
     QElapsedTimer opening_;
-    std::unique_ptr<SettingsWindow> window_;
+    QPointer<SettingsWindow> window_;
+    SettingsTab lastTab_ = SettingsTab::general;
+    FieldDrafts drafts_;
 };
 
 }  // namespace tesk

@@ -3,9 +3,12 @@
 #include "wallpaper/Icons.h"
 #include "wallpaper/WallpaperFonts.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QIconEngine>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -18,6 +21,42 @@ QColor withAlpha(QColor color, qreal alpha) {
     color.setAlphaF(float(alpha));
     return color;
 }
+
+// Draws a symbol at the size asked for, when it is asked for: the icon keeps
+// only what it has shown, and goes with the widget that holds it.
+class SymbolIconEngine : public QIconEngine {
+public:
+    SymbolIconEngine(QString symbol, QColor color)
+        : symbol_(std::move(symbol)), color_(std::move(color)) {}
+
+    QIconEngine* clone() const override { return new SymbolIconEngine(symbol_, color_); }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(rect, scaledPixmap(rect.size(), mode, state, scale));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override {
+        const int pixels = qMax(1, qRound(qMin(size.width(), size.height()) * scale));
+        QColor color = color_;
+        if (mode == QIcon::Disabled)
+            color.setAlphaF(color.alphaF() * 0.4f);
+        QPixmap pixmap =
+            QPixmap::fromImage(library_.image(symbol_, pixels, IconWeight::regular, color));
+        pixmap.setDevicePixelRatio(scale);
+        return pixmap;
+    }
+
+private:
+    QString symbol_;
+    QColor color_;
+    IconLibrary library_;
+};
 
 // Points as Qt Widgets lay them out (logical pixels).
 int pt(qreal points) {
@@ -35,11 +74,22 @@ QFont roundedFont(qreal points, QFont::Weight weight) {
 }
 
 QIcon symbolIcon(const QString& symbol, const QColor& color) {
-    static IconLibrary library;
-    QIcon icon;
-    for (int side : {16, 20, 24, 32, 40, 48, 64})
-        icon.addPixmap(QPixmap::fromImage(library.image(symbol, side, IconWeight::regular, color)));
-    return icon;
+    return QIcon(new SymbolIconEngine(symbol, color));
+}
+
+void addClearButton(QLineEdit* field) {
+    const QColor color = withAlpha(field->palette().color(QPalette::Text), 0.5);
+    QAction* clear = field->addAction(symbolIcon(QStringLiteral("xmark.circle"), color),
+                                      QLineEdit::TrailingPosition);
+    clear->setText(QStringLiteral("Clear"));
+    clear->setVisible(!field->text().isEmpty());
+    QObject::connect(field, &QLineEdit::textChanged, clear,
+                     [clear](const QString& text) { clear->setVisible(!text.isEmpty()); });
+    QObject::connect(clear, &QAction::triggered, field, [field] {
+        field->clear();
+        field->setModified(true);
+        field->setFocus();
+    });
 }
 
 QLabel* secondaryLabel(const QString& text, qreal points, QFont::Weight weight) {

@@ -13,6 +13,8 @@ class QBoxLayout;
 class QLabel;
 class QWidget;
 
+class QLineEdit;
+
 namespace tesk {
 
 // The rounded family at `points`, in `weight`.
@@ -21,6 +23,10 @@ QFont roundedFont(qreal points, QFont::Weight weight = QFont::Normal);
 // `symbol` (a name of the wallpaper's icon table) drawn in `color`,
 // crisp at every device pixel ratio.
 QIcon symbolIcon(const QString& symbol, const QColor& color);
+// A button inside the end of `field` that empties it, shown while it holds
+// text (drawn from the symbol set rather than the style's bitmap, which
+// would load every image format plugin to be read).
+void addClearButton(QLineEdit* field);
 
 // A label of secondary text: the window text at a lower opacity.
 QLabel* secondaryLabel(const QString& text, qreal points, QFont::Weight weight = QFont::Light);

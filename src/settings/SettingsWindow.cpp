@@ -25,6 +25,8 @@ QPoint settingsWindowPosition(const QSize& window, const QRect& available) {
 
 SettingsWindow::SettingsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("Tesk"));
+    // Controls that set no font of their own use the rounded font too.
+    setFont(roundedFont(12));
     setMinimumSize(kMinimumSize);
     resize(kSize);
     auto* layout = new QHBoxLayout(this);
@@ -162,6 +164,11 @@ void SettingsWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void SettingsWindow::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    emit closed();
 }
 
 }  // namespace tesk

@@ -13,8 +13,8 @@ class QStackedWidget;
 namespace tesk {
 
 // The one settings window: a sidebar of panes (190 pt) beside the pane shown,
-// scrolled, padded 22 pt. Closing only hides it: the same window, pane and
-// fields come back on the next `present`.
+// scrolled, padded 22 pt. Closing hides it and tells `closed`; whoever owns
+// it decides whether it stays for the next `present`.
 class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
@@ -46,9 +46,12 @@ signals:
     void tabViewed(SettingsTab tab);
     // The window is about to be shown, anew or again.
     void aboutToShow();
+    // The user closed the window (Esc, Ctrl+W or the window's close button).
+    void closed();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QWidget* makeSidebar();

@@ -109,7 +109,7 @@ LocationCard::LocationCard(SettingsServices& services, QWidget* parent)
     : RefreshingCard(parent), services_(services) {
     field_ = new QLineEdit(services_.manualLocation());
     field_->setPlaceholderText(QStringLiteral("Automatic"));
-    field_->setClearButtonEnabled(true);
+    addClearButton(field_);
     field_->setMinimumWidth(200);
     content()->addWidget(settingRow(
         QStringLiteral("location"), QStringLiteral("Location"),
@@ -171,7 +171,7 @@ CalendarSourcesCard::CalendarSourcesCard(DefaultsStore& defaults, SettingsServic
     address_ = new QLineEdit;
     address_->setPlaceholderText(QStringLiteral("webcal:// or https:// address"));
     address_->setAccessibleName(QStringLiteral("Calendar address"));
-    address_->setClearButtonEnabled(true);
+    addClearButton(address_);
     form->addWidget(address_, 1);
     auto* add = new QPushButton(QStringLiteral("Add"));
     add->setAccessibleName(QStringLiteral("Add calendar address"));

@@ -134,6 +134,8 @@ TEST(PermissionsPane, FollowsTheChecksWhenRefreshedOrShownAgain) {
     f.probe->set(PermissionKind::inputMonitoring,
                  {Status::limited, QStringLiteral("This is a Wayland session.")});
     f.controller.open();
+    window = f.controller.window();
+    ASSERT_EQ(window->currentTab(), SettingsTab::permissions);
     QWidget* input = cardTitled(window, QStringLiteral("Input Monitoring"));
     ASSERT_TRUE(eventually([&] { return textsIn(input).contains(QStringLiteral("Partly on")); }));
     EXPECT_TRUE(textsIn(input).contains(QStringLiteral("This is a Wayland session.")));

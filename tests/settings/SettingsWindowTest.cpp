@@ -2,10 +2,13 @@
 #include "settings/SettingsWindow.h"
 
 #include "SettingsFixture.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QTest>
 
 namespace tesk::test {
@@ -70,19 +73,46 @@ TEST(SettingsWindow, HoldsThePanesAndCountsOnlyTheUsersChoices) {
                                    {{QStringLiteral("tab"), QStringLiteral("about")}}}}));
 }
 
-TEST(SettingsWindow, OpeningAgainBringsBackTheSameWindowOnTheLastPane) {
+QLineEdit* fieldNamed(QWidget& root, const QString& name) {
+    for (QLineEdit* field : root.findChildren<QLineEdit*>())
+        if (field->accessibleName() == name)
+            return field;
+    return nullptr;
+}
+
+TEST(SettingsWindow, OpeningWhileOpenRaisesTheSameWindow) {
     SettingsFixture fixture;
     SettingsController controller(fixture.context());
     controller.open();
     SettingsWindow* first = controller.window();
-    first->showTab(SettingsTab::about);
-    first->close();
-    EXPECT_FALSE(first->isVisible());
-
     controller.open();
     EXPECT_EQ(controller.window(), first);
     EXPECT_TRUE(first->isVisible());
-    EXPECT_EQ(first->currentTab(), SettingsTab::about);
+}
+
+TEST(SettingsWindow, AClosedWindowIsFreedAndTheNextOpensOnTheLastPaneWithWhatWasTyped) {
+    SettingsFixture fixture;
+    SettingsController controller(fixture.context());
+    controller.open();
+    QPointer<SettingsWindow> first = controller.window();
+    QLineEdit* name = fieldNamed(*first, QStringLiteral("Event name"));
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("Launch"));
+    first->showTab(SettingsTab::about);
+    first->close();
+    EXPECT_EQ(controller.window(), nullptr);
+    ASSERT_TRUE(eventually([&] { return first.isNull(); }));
+
+    controller.open();
+    SettingsWindow* second = controller.window();
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(second->currentTab(), SettingsTab::about);
+    second->showTab(SettingsTab::general);
+    QLineEdit* again = fieldNamed(*second, QStringLiteral("Event name"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->text(), QStringLiteral("Launch"));
 }
 
 TEST(SettingsWindow, ControlQQuitsAsTheTrayMenuDoes) {
