@@ -82,8 +82,14 @@ AppShell::AppShell(SingleInstance& instance, QObject* parent)
         DesktopSettings::ofThisSession());
     SettingsContext context = settingsContext();
     context.permissions = permissions_.get();
+    context.updates = &updates_;
+    context.supportUrl = QStringLiteral(TESK_SUPPORT_URL);
     settings_ = std::make_unique<SettingsController>(std::move(context));
-    connect(&updates_, &UpdateCheck::finished, this, [](const QString& message) {
+    connect(&updates_, &UpdateCheck::finished, this, [this](const QString& message) {
+        // The About pane shows the answer of the checks it asked for itself.
+        if (!updateAskedFromTray_)
+            return;
+        updateAskedFromTray_ = false;
         auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Tesk"), message);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
@@ -158,6 +164,7 @@ void AppShell::openSettings() {
 }
 
 void AppShell::checkForUpdates() {
+    updateAskedFromTray_ = true;
     updates_.start();
 }
 

@@ -63,6 +63,7 @@ private:
     PetWindows pets_;
     ScreenChanges screenChanges_;
     UpdateCheck updates_;
+    bool updateAskedFromTray_ = false;
     std::unique_ptr<PermissionsManager> permissions_;
     std::unique_ptr<SettingsController> settings_;
     std::unique_ptr<TrayController> tray_;

@@ -2,8 +2,10 @@
 
 #include "platform/XdgPaths.h"
 #include "settings/SettingsContext.h"
+#include "settings/SettingsControls.h"
 #include "settings/SettingsStyle.h"
 #include "settings/TrayIcon.h"
+#include "settings/UpdateCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,6 +131,46 @@ QWidget* licences() {
     return card;
 }
 
+// "Check for Updates" with its answer under it.
+QWidget* updateCard(UpdateCheck& updates) {
+    auto* check = roomyButton(QStringLiteral("Check for Updates"));
+    auto* card =
+        settingCard(QStringLiteral("arrow.down.circle"), QStringLiteral("Update app"),
+                    QStringLiteral("Check whether a newer version of Tesk is out."), check);
+    check->setAccessibleName(QStringLiteral("Check for updates"));
+    auto* answer = secondaryLabel(QString(), 11, QFont::Normal);
+    answer->setObjectName(QStringLiteral("updateAnswer"));
+    answer->setContentsMargins(kRowIndent, 0, 0, 0);
+    answer->hide();
+    card->content()->addWidget(answer);
+    QObject::connect(check, &QPushButton::clicked, card, [&updates, check, answer] {
+        check->setEnabled(false);
+        answer->setText(QStringLiteral("Checking\u2026"));
+        answer->show();
+        updates.start();
+    });
+    QObject::connect(&updates, &UpdateCheck::finished, card,
+                     [check, answer](const QString& message) {
+                         check->setEnabled(true);
+                         answer->setText(message);
+                         answer->show();
+                     });
+    return card;
+}
+
+QWidget* supportCard(SettingsContext& context) {
+    auto* contact = roomyButton(QStringLiteral("Contact Us"));
+    auto* card = settingCard(
+        QStringLiteral("lifepreserver"), QStringLiteral("Support"),
+        QStringLiteral("Questions, feedback, or feature ideas? We'd love to hear from you."),
+        contact);
+    contact->setAccessibleName(QStringLiteral("Contact us"));
+    const QUrl page(context.supportUrl);
+    QObject::connect(contact, &QPushButton::clicked, card,
+                     [&context, page] { context.services.openUrl(page); });
+    return card;
+}
+
 QWidget* dataFolder(SettingsContext& context) {
     const QString folder = xdg::dataFolder();
     auto* open = roomyButton(QStringLiteral("Open in File Manager"));
@@ -170,6 +212,10 @@ QWidget* makeAboutPane(SettingsContext& context) {
                                  QStringLiteral("The wallpaper that reflects your day.")));
     layout->addWidget(identity());
     layout->addWidget(privacy());
+    if (context.updates)
+        layout->addWidget(updateCard(*context.updates));
+    if (!context.supportUrl.isEmpty())
+        layout->addWidget(supportCard(context));
     layout->addWidget(dataFolder(context));
     layout->addWidget(licences());
     return pane;

@@ -17,6 +17,7 @@ class DefaultsStore;
 class DisplayIdentities;
 class NotificationBus;
 class PermissionsManager;
+class UpdateCheck;
 class PreferencesStore;
 class SpacesManager;
 
@@ -96,6 +97,10 @@ struct SettingsContext {
     SpacesManager* spaces = nullptr;
     // The access checks; null where none are made (the pane then says so).
     PermissionsManager* permissions = nullptr;
+    // "Check for Updates"; null where this run has none.
+    UpdateCheck* updates = nullptr;
+    // The page "Contact Us" opens; empty in a build that names none.
+    QString supportUrl{};
 };
 
 }  // namespace tesk

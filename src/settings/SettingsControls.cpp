@@ -5,13 +5,61 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tesk {
 
+namespace {
+
+// A check box drawn as a sliding switch. It stays a check box underneath:
+// Space toggles it and screen readers announce it as checked or not.
+class SwitchBox : public QCheckBox {
+public:
+    SwitchBox() { setCursor(Qt::PointingHandCursor); }
+    QSize sizeHint() const override { return {40, 24}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool hitButton(const QPoint& position) const override { return rect().contains(position); }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF track =
+            QRectF(0, 0, 36, 20).translated(QPointF(width() - 36, height() - 20) / 2);
+        if (hasFocus()) {
+            painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(track.adjusted(-2, -2, 2, 2), 12, 12);
+        }
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(trackColor());
+        painter.drawRoundedRect(track, 10, 10);
+        const qreal knob = track.height() - 4;
+        const qreal x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
+        painter.setBrush(isEnabled() ? QColor(Qt::white) : QColor(0xf0, 0xf0, 0xf0));
+        painter.setPen(QPen(QColor(0, 0, 0, 40), 0.5));
+        painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+    }
+
+private:
+    QColor trackColor() const {
+        QColor color = isChecked() ? palette().color(QPalette::Highlight)
+                                   : palette().color(QPalette::WindowText);
+        if (!isChecked())
+            color.setAlphaF(0.22f);
+        if (!isEnabled())
+            color.setAlphaF(color.alphaF() * 0.45f);
+        return color;
+    }
+};
+
+}  // namespace
+
 QCheckBox* makeSwitch(bool checked) {
-    auto* box = new QCheckBox;
+    auto* box = new SwitchBox;
     box->setChecked(checked);
     box->setFocusPolicy(Qt::StrongFocus);
     return box;

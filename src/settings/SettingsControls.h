@@ -16,7 +16,8 @@ class QToolButton;
 
 namespace tesk {
 
-// A switch: a check box without a text of its own (the row names it).
+// A switch: a check box drawn as a sliding switch, without a text of its own
+// (the row names it).
 QCheckBox* makeSwitch(bool checked);
 
 // Space before what stands under a row's title: its symbol's column and gap.

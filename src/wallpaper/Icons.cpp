@@ -116,6 +116,8 @@ const std::vector<std::pair<QString, QString>>& symbolTable() {
             {"square.grid.2x2", "layout-grid"},
             {"rectangle.3.group", "layout-dashboard"},
             {"doc.plaintext", "license"},
+            {"arrow.down.circle", "circle-arrow-down"},
+            {"lifepreserver", "lifebuoy"},
             {"power", "power"},
             {"display.2", "device-desktop"},
             {"squares.below.rectangle", "stack-2"},

@@ -2,6 +2,8 @@
 
 #include "PaneProbe.h"
 #include "SettingsFixture.h"
+#include "settings/UpdateCheck.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -51,6 +53,29 @@ TEST_F(AboutPane, ShowsTheVersionAndTheDataFolder) {
         EXPECT_FALSE(text.contains(QStringLiteral("Mac")) ||
                      text.contains(QStringLiteral("Keychain")))
             << text.toStdString();
+}
+
+TEST_F(AboutPane, ChecksForUpdatesInPlaceAndOpensTheSupportPage) {
+    // Without an update check or a support page the cards are left out.
+    EXPECT_EQ(named<QAbstractButton>(pane.get(), QStringLiteral("Check for updates")), nullptr);
+    EXPECT_EQ(named<QAbstractButton>(pane.get(), QStringLiteral("Contact us")), nullptr);
+
+    UpdateCheck updates(QString(), QVersionNumber(1, 0));
+    context.updates = &updates;
+    context.supportUrl = QStringLiteral("https://example.org/help");
+    pane.reset(makeAboutPane(context));
+    pane->show();
+    auto* check = named<QAbstractButton>(pane.get(), QStringLiteral("Check for updates"));
+    ASSERT_NE(check, nullptr);
+    QTest::mouseClick(check, Qt::LeftButton);
+    auto* answer = pane->findChild<QLabel*>(QStringLiteral("updateAnswer"));
+    ASSERT_TRUE(eventually([&] { return answer->text() == UpdateCheck::packageManaged; }));
+    EXPECT_TRUE(check->isEnabled());
+
+    auto* contact = named<QAbstractButton>(pane.get(), QStringLiteral("Contact us"));
+    ASSERT_NE(contact, nullptr);
+    QTest::mouseClick(contact, Qt::LeftButton);
+    EXPECT_EQ(opened, (std::vector<QUrl>{QUrl(QStringLiteral("https://example.org/help"))}));
 }
 
 TEST_F(AboutPane, TheButtonMakesTheFolderAndHandsItToTheFileManager) {

@@ -6,8 +6,11 @@
 
 #include "settings/SettingsController.h"
 #include "settings/SettingsWindow.h"
+#include "settings/UpdateCheck.h"
 
+#include "PermissionsTestSupport.h"
 #include "SettingsFixture.h"
+#include "support/Eventually.h"
 #include "support/FakeWorkspaces.h"
 #include "wallpaper/SpacesManager.h"
 #include "wallpaper/WallpaperFixture.h"
@@ -80,11 +83,32 @@ int main(int argc, char** argv) {
         context.services.locationStatus = [] {
             return tesk::LocationStatus{QStringLiteral("Lisbon, Portugal"), std::nullopt};
         };
+        // The checks as on a typical desktop: input readable, location off,
+        // the keyring locked.
+        auto probe = std::make_shared<tesk::test::FakeAccessProbe>();
+        using Status = tesk::AccessAnswer::Status;
+        probe->set(tesk::PermissionKind::inputMonitoring, {Status::granted, {}});
+        probe->set(tesk::PermissionKind::location,
+                   {Status::denied, QStringLiteral("Location services are turned off in your "
+                                                   "system settings.")});
+        probe->set(tesk::PermissionKind::keyring,
+                   {Status::locked, QStringLiteral("The system keyring is locked.")});
+        tesk::PermissionsManager permissions(
+            probe, day.defaults, nullptr,
+            tesk::test::desktopWith(
+                QStringLiteral("GNOME"),
+                {QStringLiteral("gnome-control-center"), QStringLiteral("seahorse")}),
+            [](const QString&, const QStringList&) { return true; });
+        context.permissions = &permissions;
+        tesk::UpdateCheck updates(QString(), QVersionNumber(0, 1));
+        context.updates = &updates;
+        context.supportUrl = QStringLiteral("https://example.org/support");
         tesk::SettingsController controller(context);
         controller.open();
         tesk::SettingsWindow* window = controller.window();
         for (tesk::SettingsTab tab : window->tabs()) {
             window->showTab(tab);
+            tesk::test::eventually([&] { return permissions.pending() == 0; });
             for (int i = 0; i < 20; ++i)
                 QApplication::processEvents();
             const QString name =
