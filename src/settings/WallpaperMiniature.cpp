@@ -74,8 +74,11 @@ void WallpaperMiniature::redraw() {
     const WallpaperSources sources{
         context_.state, context_.prefs, context_.services.integrationFacts(),
         context_.services.usualActiveSeconds(), context_.services.describeWeather};
-    const qreal scale = drawnArea().width() * devicePixelRatioF() / wallpaperSize_.width();
-    image_ = renderWallpaper(sources, wallpaperSize_, scale);
+    // Drawn at the wallpaper's own size and then made small: text drawn
+    // small would make and keep font sizes the wallpaper never uses.
+    const int pixels = qRound(drawnArea().width() * devicePixelRatioF());
+    image_ = renderWallpaper(sources, wallpaperSize_, 1.0)
+                 .scaledToWidth(std::max(pixels, 1), Qt::SmoothTransformation);
     ++redraws_;
     update();
 }

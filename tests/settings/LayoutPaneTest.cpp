@@ -181,10 +181,11 @@ TEST_F(LayoutPane, TheMiniatureIsTheWallpaperAndFollowsTheOrderAndTheSnapshot) {
     ASSERT_NE(miniature, nullptr);
     ASSERT_TRUE(eventually([&] { return miniature->redraws() > 0; }));
 
+    // The wallpaper as it is drawn, made small.
     const auto expectedImage = [&] {
-        const qreal scale = miniature->drawnArea().width() * miniature->devicePixelRatioF() /
-                            miniature->wallpaperSize().width();
-        return renderWallpaper(sources(), miniature->wallpaperSize(), scale);
+        const int pixels = qRound(miniature->drawnArea().width() * miniature->devicePixelRatioF());
+        return renderWallpaper(sources(), miniature->wallpaperSize(), 1.0)
+            .scaledToWidth(pixels, Qt::SmoothTransformation);
     };
     EXPECT_EQ(miniature->image(), expectedImage());
 
