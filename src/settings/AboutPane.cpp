@@ -107,15 +107,19 @@ QWidget* licenceRow(const BundledWork& work) {
     toggle->setAccessibleName(QStringLiteral("Show the licence of ") + name);
     layout->addWidget(row);
 
-    auto* text = new QPlainTextEdit(resourceText(QString::fromLatin1(work.file)));
-    text->setReadOnly(true);
-    text->setAccessibleName(QStringLiteral("Licence of ") + name);
-    text->setFixedHeight(180);
-    text->setFont(roundedFont(10.5));
-    text->hide();
-    layout->addWidget(text);
-    QObject::connect(toggle, &QPushButton::toggled, text, [toggle, text](bool shown) {
-        text->setVisible(shown);
+    // The text is read and laid out when first shown.
+    QObject::connect(toggle, &QPushButton::toggled, box, [box, layout, toggle, work](bool shown) {
+        auto* text = box->findChild<QPlainTextEdit*>();
+        if (!text && shown) {
+            text = new QPlainTextEdit(resourceText(QString::fromLatin1(work.file)));
+            text->setReadOnly(true);
+            text->setAccessibleName(QStringLiteral("Licence of ") + QString::fromUtf8(work.name));
+            text->setFixedHeight(180);
+            text->setFont(roundedFont(10.5));
+            layout->addWidget(text);
+        }
+        if (text)
+            text->setVisible(shown);
         toggle->setText(shown ? QStringLiteral("Hide licence") : QStringLiteral("Show licence"));
     });
     return box;

@@ -108,18 +108,21 @@ TEST_F(AboutPane, EachBundledWorkShowsItsLicence) {
           Work{"Nunito", "SIL Open Font License 1.1", "SIL OPEN FONT LICENSE"},
           Work{"Source Serif 4", "SIL Open Font License 1.1", "SIL OPEN FONT LICENSE"}}) {
         const QString name = QString::fromUtf8(work.name);
-        auto* text = named<QPlainTextEdit>(pane.get(), QStringLiteral("Licence of ") + name);
+        const QString textName = QStringLiteral("Licence of ") + name;
         auto* toggle =
             named<QAbstractButton>(pane.get(), QStringLiteral("Show the licence of ") + name);
-        ASSERT_NE(text, nullptr) << work.name;
         ASSERT_NE(toggle, nullptr) << work.name;
-        EXPECT_FALSE(text->isVisibleTo(pane.get()));
+        EXPECT_EQ(named<QPlainTextEdit>(pane.get(), textName), nullptr) << work.name;
         QTest::mouseClick(toggle, Qt::LeftButton);
+        auto* text = named<QPlainTextEdit>(pane.get(), textName);
+        ASSERT_NE(text, nullptr) << work.name;
         EXPECT_TRUE(text->isVisibleTo(pane.get()));
         EXPECT_TRUE(
             text->toPlainText().contains(QString::fromUtf8(work.inText), Qt::CaseInsensitive))
             << work.name;
         EXPECT_TRUE(texts().filter(QString::fromUtf8(work.licence)).size() > 0) << work.name;
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        EXPECT_FALSE(text->isVisibleTo(pane.get())) << work.name;
     }
 }
 
