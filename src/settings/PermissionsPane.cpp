@@ -16,8 +16,11 @@ const QColor grantedGreen(0x34, 0xA8, 0x53);
 
 void clear(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            // Gone from the card at once, freed when the event loop is back.
+            widget->hide();
             widget->deleteLater();
+        }
         if (QLayout* inner = item->layout()) {
             clear(inner);
         }

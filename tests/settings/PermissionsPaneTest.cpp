@@ -137,8 +137,13 @@ TEST(PermissionsPane, FollowsTheChecksWhenRefreshedOrShownAgain) {
     window = f.controller.window();
     ASSERT_EQ(window->currentTab(), SettingsTab::permissions);
     QWidget* input = cardTitled(window, QStringLiteral("Input Monitoring"));
-    ASSERT_TRUE(eventually([&] { return textsIn(input).contains(QStringLiteral("Partly on")); }));
-    EXPECT_TRUE(textsIn(input).contains(QStringLiteral("This is a Wayland session.")));
+    // A label added to a shown card shows from the next turn of the event
+    // loop: wait for the state and its reason together.
+    ASSERT_TRUE(eventually([&] {
+        const QStringList texts = textsIn(input);
+        return texts.contains(QStringLiteral("Partly on")) &&
+               texts.contains(QStringLiteral("This is a Wayland session."));
+    }));
     EXPECT_EQ(f.probe->questions(), 9);
 }
 
