@@ -3,6 +3,7 @@
 #include "model/AppState.h"
 #include "preferences/PreferencesStore.h"
 #include "settings/SettingsContext.h"
+#include "wallpaper/DisplayIdentity.h"
 #include "wallpaper/WallpaperRenderer.h"
 
 #include <QGuiApplication>
@@ -18,12 +19,24 @@ namespace {
 
 constexpr qreal cornerRadius = 10;
 
+// The size of the display the wallpaper is drawn on: the chosen one, or the
+// main one when every display is chosen or the chosen one is not there.
+QSize chosenDisplaySize(SettingsContext& context) {
+    const DisplaySelection& selection = context.prefs.displaySelection();
+    const QScreen* chosen = QGuiApplication::primaryScreen();
+    if (!selection.isAll() && context.identities) {
+        for (QScreen* screen : QGuiApplication::screens())
+            if (context.identities->persistentId(*screen) == selection.screenId)
+                chosen = screen;
+    }
+    return chosen && !chosen->size().isEmpty() ? chosen->size() : QSize(1920, 1080);
+}
+
 }  // namespace
 
 WallpaperMiniature::WallpaperMiniature(SettingsContext& context, QWidget* parent)
     : QWidget(parent), context_(context) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    wallpaperSize_ = screen && !screen->size().isEmpty() ? screen->size() : QSize(1920, 1080);
+    wallpaperSize_ = chosenDisplaySize(context_);
     setAccessibleName(QStringLiteral("Wallpaper preview"));
     setAccessibleDescription(QStringLiteral("The wallpaper as it looks with this order"));
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -71,6 +84,11 @@ void WallpaperMiniature::redraw() {
         return;
     }
     stale_ = false;
+    const QSize size = chosenDisplaySize(context_);
+    if (size != wallpaperSize_) {
+        wallpaperSize_ = size;
+        updateGeometry();
+    }
     const WallpaperSources sources{
         context_.state, context_.prefs, context_.services.integrationFacts(),
         context_.services.usualActiveSeconds(), context_.services.describeWeather};

@@ -9,9 +9,13 @@
 #include "support/Eventually.h"
 #include "wallpaper/WallpaperRenderer.h"
 
+#include "wallpaper/DisplayIdentity.h"
+
 #include <gtest/gtest.h>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <memory>
 
@@ -203,6 +207,32 @@ TEST_F(LayoutPane, TheMiniatureIsTheWallpaperAndFollowsTheOrderAndTheSnapshot) {
     ASSERT_TRUE(eventually([&] { return miniature->redraws() > before; }));
     EXPECT_EQ(miniature->redraws(), before + 1);
     EXPECT_EQ(miniature->image(), expectedImage());
+}
+
+TEST(LayoutPaneMiniature, HasTheShapeOfTheChosenDisplay) {
+    SettingsFixture fixture;
+    DisplayIdentities identities(nullptr);  // without X11 a display goes by its name
+    SettingsContext context = fixture.context();
+    context.identities = &identities;
+    std::unique_ptr<QWidget> pane{makeLayoutPane(context)};
+    pane->resize(640, 1200);
+    pane->show();
+    auto* miniature = pane->findChild<WallpaperMiniature*>();
+    ASSERT_NE(miniature, nullptr);
+    // Two displays (TwoScreens.json): the main one, then the other one.
+    const QSize main = QGuiApplication::primaryScreen()->size();
+    QScreen* other = nullptr;
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen())
+            other = screen;
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(other->size(), main);
+    EXPECT_EQ(miniature->wallpaperSize(), main);
+    fixture.prefs.setDisplaySelection(DisplaySelection::screen(other->name()));
+    ASSERT_TRUE(eventually([&] { return miniature->wallpaperSize() == other->size(); }));
+    // A display that is not there draws as the main one.
+    fixture.prefs.setDisplaySelection(DisplaySelection::screen(QStringLiteral("HDMI-9")));
+    ASSERT_TRUE(eventually([&] { return miniature->wallpaperSize() == main; }));
 }
 
 }  // namespace
