@@ -27,7 +27,7 @@ std::optional<SavedPicture> DesktopPicture::saved(const QString& output) {
     const std::optional<QString> path = current(output);
     if (!path)
         return std::nullopt;
-    return SavedPicture{*path, {}, {}};
+    return SavedPicture{*path, {}, {}, {}};
 }
 
 PictureChange DesktopPicture::restore(const QString& output, const SavedPicture& picture) {

@@ -31,9 +31,10 @@ struct PictureChange {
 // The user's own picture, kept to be given back. Only strings, so it can be
 // stored as they are.
 struct SavedPicture {
-    QString path;      // empty: the desktop showed no picture
-    QString darkPath;  // GNOME's picture for the dark style; empty elsewhere
-    QString options;   // how the picture was placed; empty where not told
+    QString path;                // empty: the desktop showed no picture
+    QString darkPath;            // GNOME's picture for the dark style; empty elsewhere
+    QString options;             // how the picture was placed; empty where not told
+    QStringList workspacePaths;  // Xfce's picture of each workspace; empty elsewhere
 
     bool operator==(const SavedPicture&) const = default;
 };
@@ -50,8 +51,8 @@ public:
     // Whether each output has a picture of its own. Where not, one picture
     // spans all outputs, and `output` is not looked at.
     virtual bool perOutput() const = 0;
-    // The picture as a file path: empty when there is none, nothing when it
-    // cannot be read.
+    // The picture as a file path: empty when the desktop has none set,
+    // nothing when it cannot be read.
     virtual std::optional<QString> current(const QString& output) = 0;
     // Shows the picture at `path` (placed to span all outputs where one
     // picture covers them).

@@ -68,14 +68,14 @@ std::optional<SavedPicture> GSettingsPicture::saved(const QString&) {
     const std::optional<QString> path = readPicture(keys_.pictureKey);
     if (!path)
         return std::nullopt;
-    SavedPicture picture{*path, {}, read(kOptionsKey).value_or(QString())};
+    SavedPicture picture{*path, {}, read(kOptionsKey).value_or(QString()), {}};
     if (!keys_.darkPictureKey.isEmpty())
         picture.darkPath = readPicture(keys_.darkPictureKey).value_or(QString());
     return picture;
 }
 
 PictureChange GSettingsPicture::set(const QString&, const QString& path) {
-    return apply({path, path, kSpanned});
+    return apply({path, path, kSpanned, {}});
 }
 
 PictureChange GSettingsPicture::restore(const QString&, const SavedPicture& picture) {

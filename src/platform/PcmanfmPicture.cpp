@@ -49,32 +49,29 @@ std::optional<QString> keyFileEntry(const QString& path, const QString& group, c
 PcmanfmPicture::PcmanfmPicture(ToolRunner& runner, QString configRoot, Program program)
     : runner_(runner), configRoot_(std::move(configRoot)), program_(program) {}
 
-std::optional<QString> PcmanfmPicture::readPcmanfm() const {
-    for (const char* profile : {"LXDE", "default"}) {
-        const QString path =
-            QDir(configRoot_)
-                .filePath(
-                    QStringLiteral("pcmanfm/%1/desktop-items-0.conf").arg(QLatin1String(profile)));
-        if (auto value = keyFileEntry(path, QStringLiteral("*"), QStringLiteral("wallpaper")))
-            return value;
+QString PcmanfmPicture::firstExisting(const QStringList& files) const {
+    for (const QString& file : files) {
+        const QString path = QDir(configRoot_).filePath(file);
+        if (QFile::exists(path))
+            return path;
     }
-    return std::nullopt;
+    return {};
+}
+
+std::optional<QString> PcmanfmPicture::readPcmanfm() const {
+    return keyFileEntry(firstExisting({QStringLiteral("pcmanfm/LXDE/desktop-items-0.conf"),
+                                       QStringLiteral("pcmanfm/default/desktop-items-0.conf")}),
+                        QStringLiteral("*"), QStringLiteral("wallpaper"));
 }
 
 std::optional<QString> PcmanfmPicture::readPcmanfmQt() const {
-    for (const char* profile : {"lxqt", "default"}) {
-        const QString path =
-            QDir(configRoot_)
-                .filePath(
-                    QStringLiteral("pcmanfm-qt/%1/settings.conf").arg(QLatin1String(profile)));
-        if (!QFile::exists(path))
-            continue;
-        const QSettings settings(path, QSettings::IniFormat);
-        const QVariant value = settings.value(QStringLiteral("Desktop/Wallpaper"));
-        if (value.isValid())
-            return value.toString();
-    }
-    return std::nullopt;
+    const QString path = firstExisting({QStringLiteral("pcmanfm-qt/lxqt/settings.conf"),
+                                        QStringLiteral("pcmanfm-qt/default/settings.conf")});
+    if (path.isEmpty())
+        return std::nullopt;
+    const QVariant value =
+        QSettings(path, QSettings::IniFormat).value(QStringLiteral("Desktop/Wallpaper"));
+    return value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
 }
 
 std::optional<QString> PcmanfmPicture::current(const QString&) {

@@ -7,7 +7,8 @@ namespace tesk {
 
 // The picture of LXDE's pcmanfm or LXQt's pcmanfm-qt, which both draw the
 // desktop: set through the running program's own options, read from the
-// file it keeps its desktop settings in.
+// file it keeps its desktop settings in, of the desktop's profile or else
+// of the default one.
 class PcmanfmPicture final : public DesktopPicture {
 public:
     enum class Program { pcmanfm, pcmanfmQt };
@@ -19,6 +20,8 @@ public:
     PictureChange set(const QString& output, const QString& path) override;
 
 private:
+    // The first of `files` (under the configuration folder) that exists.
+    QString firstExisting(const QStringList& files) const;
     std::optional<QString> readPcmanfm() const;
     std::optional<QString> readPcmanfmQt() const;
 

@@ -59,16 +59,11 @@ QStringList namesOn(const std::vector<ImageProperty>& properties, const QString&
 XfcePicture::XfcePicture(ToolRunner& runner, OutputOrder outputOrder)
     : runner_(runner), outputOrder_(std::move(outputOrder)) {}
 
-std::optional<QStringList> XfcePicture::listProperties() {
+std::optional<QStringList> XfcePicture::propertiesOf(const QString& output) {
     const ToolRun listed = runner_.run(kXfconf, onChannel({QStringLiteral("-l")}));
     if (!listed.succeeded())
         return std::nullopt;
-    return outputLines(listed);
-}
-
-QStringList XfcePicture::imagePropertiesOf(const QStringList& properties,
-                                           const QString& output) const {
-    const std::vector<ImageProperty> images = imageProperties(properties);
+    const std::vector<ImageProperty> images = imageProperties(outputLines(listed));
     QStringList names = namesOn(images, output);
     if (names.isEmpty() && outputOrder_) {
         const qsizetype number = outputOrder_().indexOf(output);
@@ -78,14 +73,8 @@ QStringList XfcePicture::imagePropertiesOf(const QStringList& properties,
     return names;
 }
 
-std::optional<QString> XfcePicture::current(const QString& output) {
-    const std::optional<QStringList> properties = listProperties();
-    if (!properties)
-        return std::nullopt;
-    const QStringList names = imagePropertiesOf(*properties, output);
-    if (names.isEmpty())
-        return std::nullopt;
-    const ToolRun read = runner_.run(kXfconf, onChannel({QStringLiteral("-p"), names.first()}));
+std::optional<QString> XfcePicture::read(const QString& property) {
+    const ToolRun read = runner_.run(kXfconf, onChannel({QStringLiteral("-p"), property}));
     if (!read.succeeded())
         return std::nullopt;
     return outputValue(read);
@@ -93,20 +82,62 @@ std::optional<QString> XfcePicture::current(const QString& output) {
 
 bool XfcePicture::write(const QString& property, const QString& path, bool create) {
     QStringList arguments{QStringLiteral("-p"), property};
-    if (create)
-        arguments << QStringLiteral("-n") << QStringLiteral("-t") << QStringLiteral("string");
-    arguments << QStringLiteral("-s") << path;
+    if (path.isEmpty()) {
+        arguments << QStringLiteral("-r");
+    } else {
+        if (create)
+            arguments << QStringLiteral("-n") << QStringLiteral("-t") << QStringLiteral("string");
+        arguments << QStringLiteral("-s") << path;
+    }
     return runner_.run(kXfconf, onChannel(arguments)).succeeded();
 }
 
+std::optional<QString> XfcePicture::current(const QString& output) {
+    const std::optional<QStringList> names = propertiesOf(output);
+    if (!names)
+        return std::nullopt;
+    return names->isEmpty() ? QString() : read(names->first());
+}
+
+std::optional<SavedPicture> XfcePicture::saved(const QString& output) {
+    const std::optional<QStringList> names = propertiesOf(output);
+    if (!names)
+        return std::nullopt;
+    SavedPicture picture;
+    for (const QString& name : *names) {
+        const std::optional<QString> path = read(name);
+        if (!path)
+            return std::nullopt;
+        picture.workspacePaths << *path;
+    }
+    picture.path = picture.workspacePaths.value(0);
+    return picture;
+}
+
 PictureChange XfcePicture::set(const QString& output, const QString& path) {
-    const std::optional<QStringList> properties = listProperties();
-    if (!properties)
+    const std::optional<QStringList> names = propertiesOf(output);
+    if (!names)
         return PictureChange::notSupported(cannotRun());
-    const QStringList names = imagePropertiesOf(*properties, output);
-    bool taken = names.isEmpty() ? write(imageProperty(output, 0), path, true) : true;
-    for (const QString& name : names)
+    bool taken = names->isEmpty() ? write(imageProperty(output, 0), path, true) : true;
+    for (const QString& name : *names)
         taken = write(name, path, false) && taken;
+    return outcome(taken, output);
+}
+
+PictureChange XfcePicture::restore(const QString& output, const SavedPicture& picture) {
+    const std::optional<QStringList> names = propertiesOf(output);
+    if (!names)
+        return PictureChange::notSupported(cannotRun());
+    bool taken = true;
+    for (qsizetype workspace = 0; workspace < names->size(); ++workspace) {
+        taken = write(names->at(workspace), picture.workspacePaths.value(workspace, picture.path),
+                      false) &&
+                taken;
+    }
+    return outcome(taken, output);
+}
+
+PictureChange XfcePicture::outcome(bool taken, const QString& output) {
     if (!taken) {
         return PictureChange::failure(
             QStringLiteral("Xfce did not take the new desktop picture for %1.").arg(output));

@@ -18,11 +18,19 @@ public:
     bool perOutput() const override { return true; }
     std::optional<QString> current(const QString& output) override;
     PictureChange set(const QString& output, const QString& path) override;
+    // Each workspace gets its own picture back; one that had none loses
+    // Tesk's.
+    std::optional<SavedPicture> saved(const QString& output) override;
+    PictureChange restore(const QString& output, const SavedPicture& picture) override;
 
 private:
-    std::optional<QStringList> listProperties();
+    // The picture properties of the output's workspaces, in their order;
+    // nothing when xfconf cannot be asked.
+    std::optional<QStringList> propertiesOf(const QString& output);
+    std::optional<QString> read(const QString& property);
+    // An empty path removes the property.
     bool write(const QString& property, const QString& path, bool create);
-    QStringList imagePropertiesOf(const QStringList& properties, const QString& output) const;
+    static PictureChange outcome(bool taken, const QString& output);
 
     ToolRunner& runner_;
     OutputOrder outputOrder_;

@@ -101,25 +101,34 @@ protected:
     ProcessToolRunner runner;
 };
 
-TEST_F(DesktopPictureTest, XfceSetsEveryWorkspaceOfTheOutputAndReadsTheUsersPicture) {
-    seedXfce(xfceImage(QStringLiteral("Virtual1"), 0), QStringLiteral("/home/sam/first.jpg"));
-    seedXfce(xfceImage(QStringLiteral("Virtual1"), 1), QStringLiteral("/home/sam/second.jpg"));
+QString xfceValue(const QString& monitor, int workspace) {
+    return xfconf({QStringLiteral("-p"), xfceImage(monitor, workspace)});
+}
+
+TEST_F(DesktopPictureTest, XfceSetsEveryWorkspaceOfTheOutputAndGivesEachItsOwnBack) {
+    const QString output = QStringLiteral("Virtual1");
+    seedXfce(xfceImage(output, 0), QStringLiteral("/home/sam/first.jpg"));
+    seedXfce(xfceImage(output, 1), QStringLiteral("/home/sam/second.jpg"));
     seedXfce(xfceImage(QStringLiteral("Virtual2"), 0), QStringLiteral("/home/sam/other.jpg"));
     XfcePicture picture(runner);
 
     EXPECT_TRUE(picture.perOutput());
-    EXPECT_EQ(picture.current(QStringLiteral("Virtual1")), QStringLiteral("/home/sam/first.jpg"));
-    EXPECT_TRUE(picture.set(QStringLiteral("Virtual1"), QStringLiteral("/tmp/tesk.png")).done());
+    EXPECT_EQ(picture.current(output), QStringLiteral("/home/sam/first.jpg"));
+    const std::optional<SavedPicture> users = picture.saved(output);
+    ASSERT_TRUE(users.has_value());
+    EXPECT_EQ(users->path, QStringLiteral("/home/sam/first.jpg"));
 
-    for (int workspace : {0, 1}) {
-        EXPECT_EQ(xfconf({QStringLiteral("-p"), xfceImage(QStringLiteral("Virtual1"), workspace)}),
-                  QStringLiteral("/tmp/tesk.png"));
-    }
-    EXPECT_EQ(xfconf({QStringLiteral("-p"), xfceImage(QStringLiteral("Virtual2"), 0)}),
-              QStringLiteral("/home/sam/other.jpg"));
+    EXPECT_TRUE(picture.set(output, QStringLiteral("/tmp/tesk.png")).done());
+    EXPECT_EQ(xfceValue(output, 0), QStringLiteral("/tmp/tesk.png"));
+    EXPECT_EQ(xfceValue(output, 1), QStringLiteral("/tmp/tesk.png"));
+    EXPECT_EQ(xfceValue(QStringLiteral("Virtual2"), 0), QStringLiteral("/home/sam/other.jpg"));
+
+    EXPECT_TRUE(picture.restore(output, *users).done());
+    EXPECT_EQ(xfceValue(output, 0), QStringLiteral("/home/sam/first.jpg"));
+    EXPECT_EQ(xfceValue(output, 1), QStringLiteral("/home/sam/second.jpg"));
 }
 
-TEST_F(DesktopPictureTest, XfceGivesAnOutputWithoutAPictureOneAndFindsNumberedMonitors) {
+TEST_F(DesktopPictureTest, XfceFindsNumberedMonitors) {
     seedXfce(xfceImage(QStringLiteral("1"), 0), QStringLiteral("/home/sam/old.jpg"));
     XfcePicture picture(runner, [] {
         return QStringList{QStringLiteral("eDP-1"), QStringLiteral("HDMI-1")};
@@ -127,13 +136,21 @@ TEST_F(DesktopPictureTest, XfceGivesAnOutputWithoutAPictureOneAndFindsNumberedMo
 
     EXPECT_EQ(picture.current(QStringLiteral("HDMI-1")), QStringLiteral("/home/sam/old.jpg"));
     EXPECT_TRUE(picture.set(QStringLiteral("HDMI-1"), QStringLiteral("/tmp/right.png")).done());
-    EXPECT_EQ(xfconf({QStringLiteral("-p"), xfceImage(QStringLiteral("1"), 0)}),
-              QStringLiteral("/tmp/right.png"));
+    EXPECT_EQ(xfceValue(QStringLiteral("1"), 0), QStringLiteral("/tmp/right.png"));
+}
 
-    EXPECT_EQ(picture.current(QStringLiteral("DP-3")), std::nullopt);
-    EXPECT_TRUE(picture.set(QStringLiteral("DP-3"), QStringLiteral("/tmp/new.png")).done());
-    EXPECT_EQ(xfconf({QStringLiteral("-p"), xfceImage(QStringLiteral("DP-3"), 0)}),
-              QStringLiteral("/tmp/new.png"));
+TEST_F(DesktopPictureTest, XfceGivesAnOutputWithoutAPictureOneAndTakesItAwayAgain) {
+    const QString output = QStringLiteral("DP-3");
+    XfcePicture picture(runner);
+    EXPECT_EQ(picture.current(output), QString());
+    const std::optional<SavedPicture> users = picture.saved(output);
+    ASSERT_TRUE(users.has_value());
+
+    EXPECT_TRUE(picture.set(output, QStringLiteral("/tmp/new.png")).done());
+    EXPECT_EQ(xfceValue(output, 0), QStringLiteral("/tmp/new.png"));
+
+    EXPECT_TRUE(picture.restore(output, *users).done());
+    EXPECT_EQ(picture.current(output), QString());
 }
 
 TEST_F(DesktopPictureTest, GnomeStoresFileUrisForBothStylesAndSpansThePicture) {
@@ -157,13 +174,13 @@ TEST_F(DesktopPictureTest, TheUsersPictureAndItsPlacementComeBack) {
     } cases[] = {
         {GSettingsPictureKeys::gnome(),
          {},
-         {"/usr/share/backgrounds/a.png", "/usr/share/backgrounds/b.png", "zoom"}},
+         {"/usr/share/backgrounds/a.png", "/usr/share/backgrounds/b.png", "zoom", {}}},
         {GSettingsPictureKeys::mate(),
          QStringLiteral("'/home/sam/it\\'s.jpg'"),
-         {"/home/sam/it's.jpg", {}, "centered"}},
+         {"/home/sam/it's.jpg", {}, "centered", {}}},
         {GSettingsPictureKeys::cinnamon(),
          QStringLiteral("'file:///home/sam/a%20b.jpg'"),
-         {"/home/sam/a b.jpg", {}, "centered"}},
+         {"/home/sam/a b.jpg", {}, "centered", {}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys.schema.toStdString());

@@ -84,6 +84,18 @@ TEST(PcmanfmPictureTest, ReadsThePictureFromTheProfilesSettings) {
     }
 }
 
+TEST(PcmanfmPictureTest, TheDesktopsProfileComesBeforeTheDefaultOne) {
+    RecordingTools tools;
+    test::TempDir config;
+    for (const char* profile : {"LXDE", "default"}) {
+        ASSERT_TRUE(test::writeFile(
+            config.file(
+                QStringLiteral("pcmanfm/%1/desktop-items-0.conf").arg(QLatin1String(profile))),
+            QByteArray("[*]\nwallpaper=/") + profile + ".jpg\n"));
+    }
+    EXPECT_EQ(PcmanfmPicture(tools, config.path()).current({}), QStringLiteral("/LXDE.jpg"));
+}
+
 // The string literal the script starts with, as JSON reads it: a JavaScript
 // literal in the JSON subset reads the same in both.
 std::optional<QString> literalOf(const QString& script) {
