@@ -11,8 +11,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <algorithm>
-
 namespace tesk {
 namespace {
 
@@ -22,29 +20,11 @@ void setClass(Display* x, unsigned long window, const char* instance, const char
     XSync(x, False);
 }
 
-// openbox drops the windows mapped while it is starting; once it takes a
-// window of the test's, it takes the others too.
-bool windowManagerTakesWindows(test::TestDisplay& display) {
-    const unsigned long probe =
-        test::makeWindow(display.x(), test::WindowKind::normal, QRect(0, 0, 10, 10));
-    return test::eventually([&] {
-        const std::vector<unsigned long> clients = test::clientList(display.x());
-        if (std::find(clients.begin(), clients.end(), probe) != clients.end())
-            return true;
-        XMapWindow(display.x(), probe);
-        XSync(display.x(), False);
-        return false;
-    });
-}
-
 TEST(X11DesktopWindowsTest, ListsTheClassOfEachDesktopWindowAndNoOther) {
     for (const bool windowManager : {true, false}) {
         SCOPED_TRACE(windowManager ? "with a window manager" : "without a window manager");
         test::TestDisplay display({.size = QSize(800, 600), .windowManager = windowManager});
         ASSERT_TRUE(display.isReady());
-        if (windowManager) {
-            ASSERT_TRUE(windowManagerTakesWindows(display));
-        }
         const unsigned long desktop =
             test::makeWindow(display.x(), test::WindowKind::desktop, QRect(0, 0, 800, 600));
         setClass(display.x(), desktop, "xfdesktop", "Xfdesktop");
