@@ -25,6 +25,14 @@ QString printed(const QDBusMessage& reply) {
     return text;
 }
 
+// No plasmashell on the bus, or no bus at all.
+bool unreachable(const QDBusMessage& reply) {
+    static const QStringList kErrors{QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"),
+                                     QStringLiteral("org.freedesktop.DBus.Error.Disconnected"),
+                                     QStringLiteral("org.freedesktop.DBus.Error.NoServer")};
+    return kErrors.contains(reply.errorName());
+}
+
 }  // namespace
 
 QString javaScriptString(const QString& text) {
@@ -91,7 +99,7 @@ PictureChange PlasmaPicture::set(const QString& output, const QString& path) {
     const QDBusMessage reply = evaluate(bus_, plasmaSetPictureScript(screenOf(output), path));
     if (reply.type() == QDBusMessage::ReplyMessage)
         return PictureChange::success();
-    if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")) {
+    if (unreachable(reply)) {
         return PictureChange::notSupported(
             QStringLiteral("Plasma's desktop shell is not running, so Tesk cannot change the "
                            "desktop picture."));

@@ -4,6 +4,7 @@
 
 #include "platform/DesktopPicture.h"
 #include "platform/GSettingsPicture.h"
+#include "platform/GVariantText.h"
 #include "platform/PcmanfmPicture.h"
 #include "platform/XfcePicture.h"
 
@@ -282,6 +283,31 @@ TEST(DesktopPictureToolsTest, DesktopIsToldByItsSessionName) {
     for (const auto& c : cases) {
         EXPECT_EQ(pictureDesktopFrom(QString::fromUtf8(c.xdgCurrentDesktop)), c.desktop)
             << c.xdgCurrentDesktop;
+    }
+}
+
+TEST(GSettingsTextTest, StringsAreQuotedAndReadBackAsGsettingsPrintsThem) {
+    const struct {
+        const char* printed;
+        std::optional<QString> value;
+    } cases[] = {
+        {"'plain'", QStringLiteral("plain")},
+        {"\"it's\"", QStringLiteral("it's")},
+        {"'it\\'s \\\\ \\\"'", QStringLiteral("it's \\ \"")},
+        {"'\\u00e9\\t\\U0001F600'", QStringLiteral("é\t\U0001F600")},
+        {"''", QString()},
+        {"'a'b'", std::nullopt},
+        {"'unended", std::nullopt},
+        {"'\\'", std::nullopt},
+        {"'\\u00'", std::nullopt},
+        {"plain", std::nullopt},
+        {"@ms nothing", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(gvariantStringValue(QString::fromUtf8(c.printed)), c.value) << c.printed;
+        if (c.value) {
+            EXPECT_EQ(gvariantStringValue(gvariantStringLiteral(*c.value)), c.value) << c.printed;
+        }
     }
 }
 

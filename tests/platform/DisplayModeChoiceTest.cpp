@@ -1,3 +1,4 @@
+#include "platform/DesktopPictures.h"
 #include "platform/DisplayModeChoice.h"
 
 #include <gtest/gtest.h>
@@ -162,7 +163,7 @@ TEST(DisplayModeChoiceTest, PictureModeNamesTheProgramThatDrawsTheDesktop) {
     EXPECT_EQ(choice.drawingProgram, QStringLiteral("pcmanfm-qt"));
 }
 
-TEST(DisplayModeChoiceTest, TheSessionsFactsComeFromItsEnvironment) {
+TEST(DisplayModeChoiceTest, TheSessionsDesktopFactsComeFromItsEnvironment) {
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("ubuntu:GNOME"));
     environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
@@ -172,6 +173,56 @@ TEST(DisplayModeChoiceTest, TheSessionsFactsComeFromItsEnvironment) {
     EXPECT_EQ(facts.sessionType, QStringLiteral("wayland"));
     EXPECT_TRUE(facts.waylandDisplay);
     EXPECT_FALSE(sessionFacts(QProcessEnvironment()).waylandDisplay);
+}
+
+class RecordingTools : public ToolRunner {
+public:
+    ToolRun run(const QString& program, const QStringList& arguments) override {
+        calls << (QStringList{program} + arguments).join(QLatin1Char(' '));
+        return {true, 0, {}};
+    }
+    QStringList calls;
+};
+
+TEST(DisplayModeChoiceTest, PictureModeSetsThePictureThroughTheChosenDesktopsInterface) {
+    const struct {
+        PictureDesktop desktop;
+        const char* drawingProgram;
+        const char* call;  // empty: no program, but the session bus
+        bool perOutput;
+    } cases[] = {
+        {PictureDesktop::xfce, "Xfdesktop", "xfconf-query -c xfce4-desktop", true},
+        {PictureDesktop::gnome, "", "gsettings set org.gnome.desktop.background", false},
+        {PictureDesktop::mate, "Caja", "gsettings set org.mate.background", false},
+        {PictureDesktop::cinnamon, "", "gsettings set org.cinnamon.desktop.background", false},
+        {PictureDesktop::lxde, "Pcmanfm", "pcmanfm --set-wallpaper", false},
+        {PictureDesktop::lxde, "pcmanfm-qt", "pcmanfm-qt --set-wallpaper", false},
+        {PictureDesktop::plasma, "plasmashell", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drawingProgram);
+        RecordingTools tools;
+        const DisplayModeChoice choice{
+            DisplayMode::picture, c.desktop, QString::fromLatin1(c.drawingProgram), {}};
+        const std::unique_ptr<DesktopPicture> picture = makeDesktopPicture(
+            choice, {tools, {}, {}, QDBusConnection(QStringLiteral("tesk-no-bus"))});
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->perOutput(), c.perOutput);
+        const PictureChange change =
+            picture->set(QStringLiteral("eDP-1"), QStringLiteral("/a.png"));
+        if (*c.call) {
+            EXPECT_TRUE(change.done());
+            EXPECT_TRUE(tools.calls.join(QLatin1Char('\n')).contains(QLatin1String(c.call)))
+                << tools.calls.join(QLatin1Char('\n')).toStdString();
+        } else {
+            EXPECT_EQ(change.outcome, PictureChange::Outcome::notSupported);
+            EXPECT_TRUE(tools.calls.isEmpty());
+        }
+    }
+    RecordingTools tools;
+    EXPECT_FALSE(
+        makeDesktopPicture(chooseDisplayMode({}, ModePreference::window),
+                           {tools, {}, {}, QDBusConnection(QStringLiteral("tesk-no-bus"))}));
 }
 
 }  // namespace
