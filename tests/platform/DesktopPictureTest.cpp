@@ -22,7 +22,8 @@
 namespace tesk {
 namespace {
 
-const QString kXfconfd = QStringLiteral("/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd");
+// The bus starts xfconfd from this file.
+const QString kXfconfService = QStringLiteral("/usr/share/dbus-1/services/org.xfce.Xfconf.service");
 
 // The keys Tesk uses, as the desktops declare them.
 const char* const kSchemas = R"(<schemalist>
@@ -90,7 +91,7 @@ class DesktopPictureTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(bus.isReady()) << bus.lastError().toStdString();
-        ASSERT_TRUE(QFile::exists(kXfconfd)) << "xfconf is not installed";
+        ASSERT_TRUE(QFile::exists(kXfconfService)) << "xfconf is not installed";
         ASSERT_TRUE(
             test::writeFile(schemas.file(QStringLiteral("tesk-test.gschema.xml")), kSchemas));
         tool(QStringLiteral("glib-compile-schemas"), {schemas.path()});
