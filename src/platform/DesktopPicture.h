@@ -28,8 +28,8 @@ struct PictureChange {
     static PictureChange failure(const QString& message) { return {Outcome::failed, message}; }
 };
 
-// The user's own picture, kept to be given back. Only strings, so it can be
-// stored as they are.
+// The user's own picture, kept to be given back. Strings and a list of
+// strings only, so that the preferences can keep it as JSON as it is.
 struct SavedPicture {
     QString path;                // empty: the desktop showed no picture
     QString darkPath;            // GNOME's picture for the dark style; empty elsewhere
