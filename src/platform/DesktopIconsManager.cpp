@@ -1,6 +1,6 @@
 #include "platform/DesktopIconsManager.h"
 
-#include <QProcess>
+#include "platform/GVariantText.h"
 
 namespace tesk {
 
@@ -11,49 +11,12 @@ const QString kGsettings = QStringLiteral("gsettings");
 const QString kXfconf = QStringLiteral("xfconf-query");
 const QString kHiddenLayout = QStringLiteral("false::false");
 
-QStringList outputLines(const ToolRun& run) {
-    QStringList lines;
-    for (const QByteArray& line : run.output.split('\n'))
-        lines << QString::fromUtf8(line).trimmed();
-    return lines;
-}
-
-QString trimmedOutput(const ToolRun& run) {
-    return QString::fromUtf8(run.output).trimmed();
-}
-
-// gsettings prints a string value quoted: 'true::false'.
-QString unquoted(QString text) {
-    if (text.size() >= 2 && text.startsWith(QLatin1Char('\'')) && text.endsWith(QLatin1Char('\'')))
-        text = text.mid(1, text.size() - 2);
-    return text;
-}
-
 QStringList xfconfStyle() {
     return {QStringLiteral("-c"), QStringLiteral("xfce4-desktop"), QStringLiteral("-p"),
             QStringLiteral("/desktop-icons/style")};
 }
 
 }  // namespace
-
-ToolRun ProcessToolRunner::run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    if (!process.waitForStarted(timeoutMs_))
-        return {};
-    if (!process.waitForFinished(timeoutMs_)) {
-        process.kill();
-        process.waitForFinished(1000);
-        return {};
-    }
-    ToolRun run;
-    run.finished = process.exitStatus() == QProcess::NormalExit;
-    run.exitCode = process.exitCode();
-    run.output = process.readAllStandardOutput();
-    return run;
-}
 
 IconDesktop iconDesktopFrom(const QString& xdgCurrentDesktop) {
     for (const QString& name : xdgCurrentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
@@ -149,7 +112,8 @@ bool DesktopIconsManager::readVisible(bool& visible) {
                                          QStringLiteral("desktop-layout")});
             if (!layout.succeeded())
                 return false;
-            const QString value = unquoted(trimmedOutput(layout));
+            const QString printed = trimmedOutput(layout);
+            const QString value = gvariantStringValue(printed).value_or(printed);
             visible = value != kHiddenLayout;
             // Showing again brings back the monitors the user had chosen.
             if (visible && !value.isEmpty())
@@ -187,7 +151,7 @@ bool DesktopIconsManager::write(bool hidden) {
                 .run(kGsettings,
                      {QStringLiteral("set"), QStringLiteral("org.nemo.desktop"),
                       QStringLiteral("desktop-layout"),
-                      QStringLiteral("'%1'").arg(hidden ? kHiddenLayout : cinnamonVisibleLayout_)})
+                      gvariantStringLiteral(hidden ? kHiddenLayout : cinnamonVisibleLayout_)})
                 .succeeded();
     }
     return false;

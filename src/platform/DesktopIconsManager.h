@@ -1,36 +1,11 @@
 #pragma once
 
-#include <QByteArray>
+#include "platform/ToolRunner.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace tesk {
-
-// The outcome of one run of an external program.
-struct ToolRun {
-    bool finished = false;  // started and exited by itself within the time limit
-    int exitCode = -1;
-    QByteArray output;  // standard output
-
-    bool succeeded() const { return finished && exitCode == 0; }
-};
-
-// Runs a program with a list of arguments, never through a shell, and waits.
-class ToolRunner {
-public:
-    virtual ~ToolRunner() = default;
-    virtual ToolRun run(const QString& program, const QStringList& arguments) = 0;
-};
-
-class ProcessToolRunner final : public ToolRunner {
-public:
-    explicit ProcessToolRunner(int timeoutMs = 5000) : timeoutMs_(timeoutMs) {}
-    // A program that does not exit in time is killed and counts as not finished.
-    ToolRun run(const QString& program, const QStringList& arguments) override;
-
-private:
-    int timeoutMs_;
-};
 
 // The desktops whose icons can be hidden, told by $XDG_CURRENT_DESKTOP.
 enum class IconDesktop { none, gnome, xfce, mate, cinnamon };

@@ -2,9 +2,18 @@
 
 #include "platform/X11Connection.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
+
 namespace tesk {
+
+namespace {
+
+constexpr long kMaxAtoms = 32;
+
+}  // namespace
 
 std::optional<std::vector<unsigned long>> longProperty(_XDisplay* display, unsigned long window,
                                                        unsigned long property, unsigned long type,
@@ -37,6 +46,28 @@ std::optional<unsigned long> longValue(_XDisplay* display, unsigned long window,
     if (!items || items->empty())
         return std::nullopt;
     return items->front();
+}
+
+bool listsAtom(_XDisplay* display, unsigned long window, unsigned long property,
+               unsigned long atom) {
+    const auto atoms = longProperty(display, window, property, XA_ATOM, kMaxAtoms);
+    return atoms && std::find(atoms->begin(), atoms->end(), atom) != atoms->end();
+}
+
+std::vector<unsigned long> childWindows(_XDisplay* display, unsigned long window) {
+    std::vector<unsigned long> children;
+    if (!display)
+        return children;
+    X11ErrorTrap trap(display);
+    Window rootReturn = None;
+    Window parent = None;
+    Window* list = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, window, &rootReturn, &parent, &list, &count) && list)
+        children.assign(list, list + count);
+    if (list)
+        XFree(list);
+    return children;
 }
 
 }  // namespace tesk

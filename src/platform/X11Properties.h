@@ -18,4 +18,11 @@ std::optional<std::vector<unsigned long>> longProperty(_XDisplay* display, unsig
 std::optional<unsigned long> longValue(_XDisplay* display, unsigned long window,
                                        unsigned long property, unsigned long type = 0);
 
+// Whether the ATOM list `property` of `window` holds `atom`.
+bool listsAtom(_XDisplay* display, unsigned long window, unsigned long property,
+               unsigned long atom);
+
+// The children of `window`, bottom to top; none when it is gone.
+std::vector<unsigned long> childWindows(_XDisplay* display, unsigned long window);
+
 }  // namespace tesk

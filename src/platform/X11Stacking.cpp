@@ -17,7 +17,6 @@ namespace {
 constexpr int kMaxRestacksPerSecond = 20;
 constexpr int kFightPauseMs = 1000;
 constexpr int kMaxTreeDepth = 16;
-constexpr long kMaxWindowTypes = 16;
 constexpr long kMaxClients = 4096;
 
 bool contains(const std::vector<unsigned long>& list, unsigned long value) {
@@ -127,30 +126,16 @@ void X11Stacking::scheduleCheck() {
 }
 
 std::vector<unsigned long> X11Stacking::rootChildren() {
-    std::vector<unsigned long> children;
-    X11ErrorTrap trap(connection_.display());
-    Window rootReturn = None;
-    Window parent = None;
-    Window* list = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(connection_.display(), connection_.root(), &rootReturn, &parent, &list,
-                   &count) &&
-        list) {
-        children.assign(list, list + count);
-    }
-    if (list)
-        XFree(list);
-    return children;
+    return childWindows(connection_.display(), connection_.root());
 }
 
 bool X11Stacking::isDesktopType(unsigned long window) {
     auto known = desktopType_.find(window);
     if (known != desktopType_.end())
         return known->second;
-    const auto types =
-        longProperty(connection_.display(), window, connection_.atom("_NET_WM_WINDOW_TYPE"),
-                     XA_ATOM, kMaxWindowTypes);
-    const bool desktop = types && contains(*types, connection_.atom("_NET_WM_WINDOW_TYPE_DESKTOP"));
+    const bool desktop =
+        listsAtom(connection_.display(), window, connection_.atom("_NET_WM_WINDOW_TYPE"),
+                  connection_.atom("_NET_WM_WINDOW_TYPE_DESKTOP"));
     desktopType_[window] = desktop;
     return desktop;
 }

@@ -61,6 +61,27 @@ std::vector<unsigned long> windowsProperty(Display* x, Window window, const char
     return items;
 }
 
+bool listed(const std::vector<unsigned long>& windows, Window window) {
+    return std::find(windows.begin(), windows.end(), window) != windows.end();
+}
+
+// openbox names its check window before it takes windows, and a window
+// mapped in between stays unmapped for good. Ready once it has taken a
+// window of ours, which then goes again.
+bool windowManagerTakesWindows(Display* x) {
+    const Window probe = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+    const bool taken = eventually([&] {
+        if (listed(clientList(x), probe))
+            return true;
+        XMapWindow(x, probe);
+        XSync(x, False);
+        return false;
+    });
+    XDestroyWindow(x, probe);
+    XSync(x, False);
+    return taken && eventually([&] { return !listed(clientList(x), probe); });
+}
+
 unsigned long pixelOf(Display* x, const QColor& color) {
     const Visual* visual = DefaultVisual(x, DefaultScreen(x));
     const auto part = [](int value, unsigned long mask) {
@@ -94,7 +115,8 @@ TestDisplay::TestDisplay(Options options) {
         return;
     if (options.windowManager) {
         spawn(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        if (!eventually([this] { return rootHas(x_, "_NET_SUPPORTING_WM_CHECK"); })) {
+        if (!eventually([this] { return rootHas(x_, "_NET_SUPPORTING_WM_CHECK"); }) ||
+            !windowManagerTakesWindows(x_)) {
             XCloseDisplay(x_);
             x_ = nullptr;
             return;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/DesktopPicture.h"
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tesk {
+
+// What tells how the desktop is drawn.
+struct DesktopFacts {
+    QStringList desktopWindowClasses;  // WM_CLASS of each _NET_WM_WINDOW_TYPE_DESKTOP window
+    QString xdgCurrentDesktop;
+    QString sessionType;          // $XDG_SESSION_TYPE
+    bool waylandDisplay = false;  // $WAYLAND_DISPLAY is set
+};
+
+// The session's part of the facts, from its environment; the window classes
+// are left to the caller.
+DesktopFacts sessionFacts(const QProcessEnvironment& environment);
+
+// Tesk draws its wallpaper as a window of its own under the others, or as
+// the picture the desktop draws under its icons.
+enum class DisplayMode { window, picture };
+enum class ModePreference { automatic, window, picture };
+
+struct DisplayModeChoice {
+    DisplayMode mode = DisplayMode::window;
+    std::optional<PictureDesktop> desktop;  // whose picture to set, in picture mode
+    QString drawingProgram;                 // the desktop window's class that told it; may be empty
+    QString reason;                         // one sentence for the settings
+};
+
+// Picture mode where a known program draws the desktop's icons in a window
+// of its own (which Tesk's window would cover), or on GNOME or KDE Plasma on
+// Wayland; window mode elsewhere. A preference wins where it can be met.
+DisplayModeChoice chooseDisplayMode(const DesktopFacts& facts, ModePreference preference);
+
+}  // namespace tesk
