@@ -67,6 +67,7 @@ public:
     std::optional<QJsonValue> dataValue(const QString& key) const;
     // The member as stored, of any type; undefined when missing.
     QJsonValue jsonValue(const QString& key) const { return values_.value(key); }
+    QStringList keys() const { return values_.keys(); }
 
     void setBool(const QString& key, bool value);
     void setInt(const QString& key, qint64 value);
