@@ -3,6 +3,7 @@
 #include "platform/DefaultsStore.h"
 #include "platform/Log.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 
 namespace tesk {
@@ -16,13 +17,18 @@ const QString kAllOutputs = QStringLiteral("all");
 QJsonObject toJson(const SavedPicture& picture) {
     return {{QStringLiteral("path"), picture.path},
             {QStringLiteral("darkPath"), picture.darkPath},
-            {QStringLiteral("options"), picture.options}};
+            {QStringLiteral("options"), picture.options},
+            {QStringLiteral("workspacePaths"), QJsonArray::fromStringList(picture.workspacePaths)}};
 }
 
 SavedPicture fromJson(const QJsonObject& object) {
-    return {object.value(QStringLiteral("path")).toString(),
-            object.value(QStringLiteral("darkPath")).toString(),
-            object.value(QStringLiteral("options")).toString()};
+    SavedPicture picture;
+    picture.path = object.value(QStringLiteral("path")).toString();
+    picture.darkPath = object.value(QStringLiteral("darkPath")).toString();
+    picture.options = object.value(QStringLiteral("options")).toString();
+    for (const QJsonValue& path : object.value(QStringLiteral("workspacePaths")).toArray())
+        picture.workspacePaths << path.toString();
+    return picture;
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ public:
         return shown[slot(output)].path;
     }
     PictureChange set(const QString& output, const QString& path) override {
-        shown[slot(output)] = {path, {}, QStringLiteral("spanned")};
+        shown[slot(output)] = {path, {}, QStringLiteral("spanned"), {}};
         return PictureChange::success();
     }
     std::optional<SavedPicture> saved(const QString& output) override {
@@ -119,8 +119,11 @@ protected:
     QTemporaryDir dir;
     QString file = dir.filePath(QStringLiteral("defaults.json"));
     DefaultsStore defaults{file};
-    const SavedPicture holiday{QStringLiteral("/home/ana/holiday.jpg"),
-                               QStringLiteral("/home/ana/night.jpg"), QStringLiteral("zoom")};
+    const SavedPicture holiday{
+        QStringLiteral("/home/ana/holiday.jpg"),
+        QStringLiteral("/home/ana/night.jpg"),
+        QStringLiteral("zoom"),
+        {QStringLiteral("/home/ana/holiday.jpg"), QStringLiteral("/home/ana/work day.png")}};
 };
 
 TEST_P(PictureKeeperTest, TheUsersPictureIsKeptBeforeTheFirstChangeAndGivenBack) {
@@ -159,7 +162,7 @@ TEST_P(PictureKeeperTest, APictureTheUserChoosesMeanwhileIsTheOneGivenBack) {
     PictureKeeper keeping = keeper(picture);
     ASSERT_TRUE(keeping.show(QStringLiteral("eDP-1"), QStringLiteral("/run/tesk/a.png")).done());
     const SavedPicture mountains{
-        QStringLiteral("/home/ana/mountains.png"), {}, QStringLiteral("stretched")};
+        QStringLiteral("/home/ana/mountains.png"), {}, QStringLiteral("stretched"), {}};
     picture.shown[picture.slot(QStringLiteral("eDP-1"))] = mountains;
     ASSERT_TRUE(keeping.show(QStringLiteral("eDP-1"), QStringLiteral("/run/tesk/b.png")).done());
     EXPECT_TRUE(keeping.giveBack().isEmpty());
