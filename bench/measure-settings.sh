@@ -30,6 +30,12 @@ done
 set -- $icon
 x=$(($1 + 11)) y=$(($2 + 11))
 sleep 5 # start-up settles: first wallpaper, first samples
+# The menu is the way to the window: open and close it once first, so that
+# what the menu costs is not counted as the window's.
+xdotool mousemove --sync "$x" "$y" click 3
+sleep 0.5
+xdotool key Escape
+sleep 1
 
 settings_window() {
     for w in $(xdotool search --onlyvisible --name '^Tesk$' 2>/dev/null); do
