@@ -231,4 +231,26 @@ void PictureMode::giveBackAndClean() {
         keeper_.settle(kept[i].output, restored[i]);
 }
 
+void giveBackLeftPictures(std::unique_ptr<DesktopPicture> picture, DefaultsStore& defaults,
+                          QThreadPool& pool, QObject& context) {
+    const std::shared_ptr<DesktopPicture> shared = std::move(picture);
+    const auto notOwn = [](const QString&) { return false; };
+    std::vector<PictureKeeper::Kept> kept = PictureKeeper(*shared, defaults, notOwn).keptPictures();
+    if (kept.empty())
+        return;
+    pool.start([shared, kept, &defaults, &context, notOwn] {
+        std::vector<PictureChange> restored;
+        for (const PictureKeeper::Kept& one : kept)
+            restored.push_back(shared->restore(one.output, one.picture));
+        QMetaObject::invokeMethod(
+            &context,
+            [shared, kept, restored, &defaults, notOwn] {
+                PictureKeeper keeper(*shared, defaults, notOwn);
+                for (std::size_t i = 0; i < kept.size(); ++i)
+                    keeper.settle(kept[i].output, restored[i]);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 }  // namespace tesk

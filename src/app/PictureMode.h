@@ -105,4 +105,10 @@ private:
     bool finished_ = false;
 };
 
+// Gives back the pictures a Tesk that was killed left kept in `defaults`:
+// the desktop's calls on a thread of `pool` (to be waited for before
+// `defaults` goes), the preferences after them on the thread of `context`.
+void giveBackLeftPictures(std::unique_ptr<DesktopPicture> picture, DefaultsStore& defaults,
+                          QThreadPool& pool, QObject& context);
+
 }  // namespace tesk
