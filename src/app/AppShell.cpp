@@ -32,13 +32,11 @@ const QString hideIconsKey = QStringLiteral("vimo.desktop.hideIcons");
 const QString launchAtLoginDefaultKey = QStringLiteral("vimo.launchAtLogin.didSetDefault");
 const QString displayModeKey = QStringLiteral("vimo.displayMode");
 
-ModePreference modePreferenceFrom(const std::optional<QString>& raw) {
-    if (!raw || *raw == QLatin1String("automatic"))
+ModePreference displayModeWish(const std::optional<QString>& raw) {
+    if (!raw)
         return ModePreference::automatic;
-    if (*raw == QLatin1String("window"))
-        return ModePreference::window;
-    if (*raw == QLatin1String("picture"))
-        return ModePreference::picture;
+    if (const std::optional<ModePreference> wish = modePreferenceFrom(*raw))
+        return *wish;
     logLine(appLog(), QStringLiteral("%1 \"%2\" is not automatic, window or picture: automatic")
                           .arg(displayModeKey, *raw));
     return ModePreference::automatic;
@@ -173,7 +171,7 @@ DisplayModeChoice AppShell::chooseMode() {
     DesktopFacts facts = sessionFacts(QProcessEnvironment::systemEnvironment());
     facts.desktopWindowClasses = desktopWindowClasses(x11_.connection());
     return chooseDisplayMode(facts,
-                             modePreferenceFrom(runtime_.defaults().stringValue(displayModeKey)));
+                             displayModeWish(runtime_.defaults().stringValue(displayModeKey)));
 }
 
 void AppShell::startPictureMode(std::unique_ptr<DesktopPicture> picture) {
