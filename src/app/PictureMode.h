@@ -31,9 +31,10 @@ struct PictureModeParts {
     const PreferencesStore& preferences;
     AppState& state;
     NotificationBus& bus;
-    DefaultsStore& defaults;                  // where the user's picture is kept
-    std::unique_ptr<DesktopPicture> picture;  // called on the worker thread only
-    QString folder;                           // where the pictures are written
+    DefaultsStore& defaults;  // where the user's picture is kept
+    // Only perOutput() is asked on the main thread; the rest on the worker's.
+    std::unique_ptr<DesktopPicture> picture;
+    QString folder;  // where the pictures are written
 };
 
 struct PictureModeTimings {

@@ -149,6 +149,13 @@ TEST_P(PictureModeTest, OnlyAChangeOfWhatIsDrawnSetsANewPicture) {
     EXPECT_GT(corner.red(), corner.blue() + 20);
 }
 
+TEST_P(PictureModeTest, AChangeOfTheDayIsDrawnAtTheNextTick) {
+    mode->start();
+    ASSERT_TRUE(eventually([this] { return settled == 1; }));
+    day.state.setCurrentAppName(QStringLiteral("Terminal"));
+    EXPECT_TRUE(eventually([this] { return settled == 2; }));
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, PictureModeTest, ::testing::Bool(), [](const auto& info) {
     return std::string(info.param ? "OnePicturePerOutput" : "OnePictureForAll");
 });
