@@ -69,7 +69,38 @@ void PictureMode::start() {
     connect(&parts_.bus, &NotificationBus::posted, this, &PictureMode::refreshSoon);
     connect(&parts_.state, &AppState::changed, this, &PictureMode::onStateChanged);
     stateTimer_.start();
-    refresh();
+    keepUsersThenRefresh();
+}
+
+// The user's picture is kept before the first drawing, which may show it.
+void PictureMode::keepUsersThenRefresh() {
+    busy_ = true;
+    worker_.start([this, outputs = outputs()] {
+        std::vector<Written> shown;
+        for (const QString& output : outputs)
+            shown.push_back({output, {}, parts_.picture->saved(output)});
+        QMetaObject::invokeMethod(
+            this,
+            [this, shown = std::move(shown)] {
+                if (finished_)
+                    return;
+                for (const Written& one : shown)
+                    keeper_.keepShown(one.output, one.shown);
+                busy_ = false;
+                refresh();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+QStringList PictureMode::outputs() {
+    if (!parts_.picture->perOutput())
+        return {kAllOutputs};
+    const std::vector<QScreen*> screens = parts_.screens();
+    QStringList names;
+    for (std::size_t i = 0; i < screens.size(); ++i)
+        names << outputOf(*screens[i], i);
+    return names;
 }
 
 void PictureMode::onStateChanged() {
@@ -114,7 +145,7 @@ QImage PictureMode::drawScreen(QScreen& screen, const QString& output) {
     const QImage wallpaper =
         renderWallpaper(parts_.sources(), screen.geometry().size(), screen.devicePixelRatio());
     QImage canvas = opaqueCanvas(wallpaper.size());
-    drawBackdrop(canvas, output);
+    drawBackdrop(canvas, output, false);
     drawAt(canvas, wallpaper, QPoint());
     return canvas;
 }
@@ -128,7 +159,8 @@ QImage PictureMode::drawSpanning(const std::vector<QScreen*>& screens) {
     const QScreen* main = QGuiApplication::primaryScreen();
     const qreal scale = main ? main->devicePixelRatio() : 1.0;
     QImage canvas = opaqueCanvas((QSizeF(virtualArea.size()) * scale).toSize());
-    drawBackdrop(canvas, kAllOutputs);
+    // The displays not chosen show the user's picture, not black.
+    drawBackdrop(canvas, kAllOutputs, true);
     for (QScreen* screen : screens) {
         const QRect area = screen->geometry();
         const QImage wallpaper = renderWallpaper(parts_.sources(), area.size(), scale);
@@ -139,8 +171,8 @@ QImage PictureMode::drawSpanning(const std::vector<QScreen*>& screens) {
 }
 
 // Where nothing is drawn, the user still sees their own picture.
-void PictureMode::drawBackdrop(QImage& canvas, const QString& output) {
-    if (parts_.preferences.backgroundMode() != BackgroundMode::transparent)
+void PictureMode::drawBackdrop(QImage& canvas, const QString& output, bool always) {
+    if (!always && parts_.preferences.backgroundMode() != BackgroundMode::transparent)
         return;
     const QString path = keeper_.keptFor(output).value_or(SavedPicture{}).path;
     backdropPaths_[output] = path;

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QStringList>
 #include <QThreadPool>
 #include <QTimer>
 #include <functional>
@@ -80,10 +81,12 @@ private:
         std::optional<SavedPicture> shown;
     };
 
+    void keepUsersThenRefresh();
+    QStringList outputs();
     std::vector<Drawn> draw();
     QImage drawScreen(QScreen& screen, const QString& output);
     QImage drawSpanning(const std::vector<QScreen*>& screens);
-    void drawBackdrop(QImage& image, const QString& output);
+    void drawBackdrop(QImage& canvas, const QString& output, bool always);
     std::vector<Written> writeAndRead(const std::vector<Drawn>& drawn);
     void keepAndSet(const std::vector<Written>& written);
     void setPictures(const std::vector<Written>& toSet);
