@@ -77,8 +77,11 @@ void PictureMode::keepUsersThenRefresh() {
     busy_ = true;
     worker_.start([this, outputs = outputs()] {
         std::vector<Written> shown;
-        for (const QString& output : outputs)
+        for (const QString& output : outputs) {
             shown.push_back({output, {}, parts_.picture->saved(output)});
+            if (shown.back().shown)
+                files_.shownAlready(output, shown.back().shown->path);
+        }
         QMetaObject::invokeMethod(
             this,
             [this, shown = std::move(shown)] {
