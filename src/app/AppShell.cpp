@@ -6,9 +6,11 @@
 #include "app/SnapshotJson.h"
 #include "app/WallpaperSourcesOf.h"
 #include "platform/DesktopIconsManager.h"
+#include "platform/DesktopPictures.h"
 #include "platform/LinuxAccessProbe.h"
 #include "platform/Log.h"
 #include "platform/WakeWatcher.h"
+#include "platform/X11DesktopWindows.h"
 #include "platform/XdgPaths.h"
 #include "wallpaper/ScenePainter.h"
 
@@ -17,6 +19,8 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QMessageBox>
+#include <QProcessEnvironment>
+#include <QScreen>
 #include <QThreadPool>
 
 namespace tesk {
@@ -26,6 +30,17 @@ namespace {
 const QString onboardedKey = QStringLiteral("vimo.onboarded");
 const QString hideIconsKey = QStringLiteral("vimo.desktop.hideIcons");
 const QString launchAtLoginDefaultKey = QStringLiteral("vimo.launchAtLogin.didSetDefault");
+const QString displayModeKey = QStringLiteral("vimo.displayMode");
+
+ModePreference displayModeWish(const std::optional<QString>& raw) {
+    if (!raw)
+        return ModePreference::automatic;
+    if (const std::optional<ModePreference> wish = modePreferenceFrom(*raw))
+        return *wish;
+    logLine(appLog(), QStringLiteral("%1 \"%2\" is not automatic, window or picture: automatic")
+                          .arg(displayModeKey, *raw));
+    return ModePreference::automatic;
+}
 
 #ifndef TESK_ANALYTICS_ENDPOINT
 #define TESK_ANALYTICS_ENDPOINT ""
@@ -62,6 +77,7 @@ AppShell::AppShell(SingleInstance& instance, QObject* parent)
     runtime_.defaults().keepMarkers({onboardedKey, launchAtLoginDefaultKey});
     // Before the first build of the wallpaper's windows, which the pet's follow.
     followDisplaysAndChoices(screenChanges_, runtime_.bus(), wallpaper_, pets_);
+    setUpDisplayMode();
     connect(&instance, &SingleInstance::reopenRequested, this, &AppShell::reopen);
     instance.setRenderer([this](const QString& path, int width, int height, double scale) {
         return renderToFile(runtime_, RenderRequest{path, QSize(width, height), scale});
@@ -124,6 +140,61 @@ void AppShell::countWakesIf(bool started) {
 
 AppShell::~AppShell() = default;
 
+// Picture mode where the desktop draws a picture under its icons; else the
+// wallpaper's own windows, and any picture a killed Tesk left set is given back.
+void AppShell::setUpDisplayMode() {
+    followOutputNames();
+    const DisplayModeChoice choice = chooseMode();
+    logLine(appLog(), QStringLiteral("display mode: %1 (%2)")
+                          .arg(choice.mode == DisplayMode::picture ? QStringLiteral("picture")
+                                                                   : QStringLiteral("window"),
+                               choice.reason));
+    const PictureSeams seams{pictureTools_, xdg::configHome(),
+                             [names = outputNames_] {
+                                 QMutexLocker lock(&names->mutex);
+                                 return names->names;
+                             },
+                             QDBusConnection::sessionBus()};
+    if (choice.mode == DisplayMode::picture) {
+        if (std::unique_ptr<DesktopPicture> picture = makeDesktopPicture(choice, seams))
+            return startPictureMode(std::move(picture));
+    }
+    DisplayModeChoice leftBehind{DisplayMode::picture,
+                                 pictureDesktopFrom(qEnvironmentVariable("XDG_CURRENT_DESKTOP")),
+                                 {},
+                                 {}};
+    if (std::unique_ptr<DesktopPicture> picture = makeDesktopPicture(leftBehind, seams))
+        giveBackLeftPictures(std::move(picture), runtime_.defaults(), leftPictures_, *this);
+}
+
+DisplayModeChoice AppShell::chooseMode() {
+    DesktopFacts facts = sessionFacts(QProcessEnvironment::systemEnvironment());
+    facts.desktopWindowClasses = desktopWindowClasses(x11_.connection());
+    return chooseDisplayMode(facts,
+                             displayModeWish(runtime_.defaults().stringValue(displayModeKey)));
+}
+
+void AppShell::startPictureMode(std::unique_ptr<DesktopPicture> picture) {
+    picture_ = std::make_unique<PictureMode>(PictureModeParts{
+        [this] { return wallpaper_.screens(runtime_.preferences().displaySelection()); },
+        [this] { return wallpaperSourcesOf(runtime_); }, runtime_.preferences(), runtime_.state(),
+        runtime_.bus(), runtime_.defaults(), std::move(picture), xdg::runtimeFolder()});
+    wallpaper_.setWindowless(true);
+    connect(&wallpaper_, &DesktopWindows::rebuilt, picture_.get(), &PictureMode::refreshSoon);
+}
+
+void AppShell::followOutputNames() {
+    const auto update = [names = outputNames_] {
+        QStringList screens;
+        for (const QScreen* screen : QGuiApplication::screens())
+            screens << screen->name();
+        QMutexLocker lock(&names->mutex);
+        names->names = screens;
+    };
+    update();
+    connect(&wallpaper_, &DesktopWindows::rebuilt, this, update);
+}
+
 void AppShell::start() {
     const bool onboarded = runtime_.defaults().boolValue(onboardedKey).value_or(false);
     countWakesIf(analytics_.start());
@@ -132,6 +203,8 @@ void AppShell::start() {
         QStringLiteral("app_started"),
         {{QStringLiteral("onboarded"), onboarded ? QStringLiteral("yes") : QStringLiteral("no")}});
     wallpaper_.rebuild();
+    if (picture_)
+        picture_->start();
     tray_ = std::make_unique<TrayController>(TrayController::Commands{
         [this] { openSettings(); }, [this] { checkForUpdates(); }, [this] { quit(); }});
     tray_->show();
@@ -248,6 +321,8 @@ SettingsContext AppShell::settingsContext() {
 }
 
 void AppShell::quit() {
+    if (picture_)
+        picture_->finish();
     runtime_.coordinator().persist();
     QCoreApplication::quit();
 }

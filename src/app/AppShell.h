@@ -2,9 +2,12 @@
 
 #include "app/Analytics.h"
 #include "app/LaunchAtLogin.h"
+#include "app/PictureMode.h"
 #include "app/Runtime.h"
 #include "pet/PetWindows.h"
+#include "platform/DisplayModeChoice.h"
 #include "platform/FreedesktopNotifier.h"
+#include "platform/ToolRunner.h"
 #include "platform/X11Desktop.h"
 #include "platform/X11ScreenRest.h"
 #include "settings/PermissionsManager.h"
@@ -17,7 +20,10 @@
 #include "wallpaper/ScreenChanges.h"
 #include "wallpaper/SpacesManager.h"
 
+#include <QMutex>
 #include <QObject>
+#include <QStringList>
+#include <QThreadPool>
 #include <memory>
 
 namespace tesk {
@@ -49,6 +55,17 @@ private:
     void reopen();
     void applyLaunchAtLoginDefault();
     void applyDesktopIconsWish();
+    void setUpDisplayMode();
+    DisplayModeChoice chooseMode();
+    void startPictureMode(std::unique_ptr<DesktopPicture> picture);
+    void followOutputNames();
+
+    // The screens' output names as the desktop numbers them, read on the
+    // picture's worker thread.
+    struct OutputNames {
+        QMutex mutex;
+        QStringList names;
+    };
 
     FreedesktopNotifier notifier_;
     Runtime runtime_;
@@ -67,6 +84,12 @@ private:
     std::unique_ptr<PermissionsManager> permissions_;
     std::unique_ptr<SettingsController> settings_;
     std::unique_ptr<TrayController> tray_;
+    ProcessToolRunner pictureTools_;
+    std::shared_ptr<OutputNames> outputNames_ = std::make_shared<OutputNames>();
+    QThreadPool leftPictures_;
+    // In picture mode only; gone first, so that the user's picture is back
+    // before anything it draws from.
+    std::unique_ptr<PictureMode> picture_;
 };
 
 }  // namespace tesk

@@ -88,6 +88,16 @@ DesktopFacts sessionFacts(const QProcessEnvironment& environment) {
     return facts;
 }
 
+std::optional<ModePreference> modePreferenceFrom(const QString& raw) {
+    if (raw == QLatin1String("automatic"))
+        return ModePreference::automatic;
+    if (raw == QLatin1String("window"))
+        return ModePreference::window;
+    if (raw == QLatin1String("picture"))
+        return ModePreference::picture;
+    return std::nullopt;
+}
+
 DisplayModeChoice chooseDisplayMode(const DesktopFacts& facts, ModePreference preference) {
     if (preference == ModePreference::window) {
         return windowMode(

@@ -26,6 +26,10 @@ DesktopFacts sessionFacts(const QProcessEnvironment& environment);
 enum class DisplayMode { window, picture };
 enum class ModePreference { automatic, window, picture };
 
+// "automatic", "window" or "picture", as the preferences keep it; nothing for
+// anything else.
+std::optional<ModePreference> modePreferenceFrom(const QString& raw);
+
 struct DisplayModeChoice {
     DisplayMode mode = DisplayMode::window;
     std::optional<PictureDesktop> desktop;  // whose picture to set, in picture mode

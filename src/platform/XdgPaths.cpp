@@ -26,6 +26,12 @@ QString defaultsFile() {
 QString dataFolder() {
     return dataHome() + QStringLiteral("/Vimo");
 }
+QString runtimeFolder() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime))
+        return QDir::cleanPath(runtime) + QStringLiteral("/tesk");
+    return fromEnv("XDG_CACHE_HOME", QStringLiteral(".cache")) + QStringLiteral("/tesk");
+}
 QString autostartFile() {
     return configHome() + QStringLiteral("/autostart/tesk.desktop");
 }

@@ -13,6 +13,9 @@ QString dataHome();
 QString defaultsFile();
 // $XDG_DATA_HOME/Vimo
 QString dataFolder();
+// $XDG_RUNTIME_DIR/tesk, else $XDG_CACHE_HOME/tesk (or ~/.cache/tesk): files
+// that matter only while Tesk runs.
+QString runtimeFolder();
 // $XDG_CONFIG_HOME/autostart/tesk.desktop
 QString autostartFile();
 

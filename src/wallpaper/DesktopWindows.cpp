@@ -69,7 +69,9 @@ void DesktopWindows::rebuild() {
         ids << identities_.screenIdentifier(*screen);
     const bool translucent = x11_ && x11_->backdrop().compositorActive();
 
-    if (canRefresh(ids, translucent)) {
+    if (windowless_) {
+        closeWindows();
+    } else if (canRefresh(ids, translucent)) {
         for (std::size_t i = 0; i < windows_.size(); ++i)
             windows_[i]->setTargetScreen(*chosen[i]);
     } else {
@@ -91,6 +93,10 @@ bool DesktopWindows::canRefresh(const QStringList& ids, bool translucent) const 
     return ids == builtScreenIds_ && windows_.size() == std::size_t(ids.size()) &&
            std::all_of(windows_.begin(), windows_.end(),
                        [&](const auto& window) { return window->isTranslucent() == translucent; });
+}
+
+void DesktopWindows::setWindowless(bool windowless) {
+    windowless_ = windowless;
 }
 
 void DesktopWindows::closeWindows() {

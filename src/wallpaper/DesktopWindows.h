@@ -46,6 +46,11 @@ public:
     // Builds or refreshes the windows for the preferences' display
     // selection, sets the insets, pins them, and emits `rebuilt`.
     void rebuild();
+    // Windowless, a rebuild closes every window and makes none, while the
+    // insets and `rebuilt` still follow the displays: the wallpaper is then
+    // shown another way, and the pet still needs them.
+    void setWindowless(bool windowless);
+    bool isWindowless() const { return windowless_; }
     // Pins every window to the preferences' desktop selection.
     void repin();
     // AppState's dockInsets from the primary desktop screen.
@@ -76,6 +81,7 @@ private:
     WallpaperPainterFactory makePainter_;
     std::vector<std::unique_ptr<DesktopWindow>> windows_;
     QStringList builtScreenIds_;
+    bool windowless_ = false;
 };
 
 }  // namespace tesk

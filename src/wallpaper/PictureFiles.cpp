@@ -60,6 +60,12 @@ PictureFiles::Written PictureFiles::write(const QString& output, const QImage& i
     return {path, true, {}};
 }
 
+void PictureFiles::shownAlready(const QString& output, const QString& path) {
+    // No size of an image: nothing written compares the same.
+    if (isOwnFile(path) && !last_.contains(output))
+        last_.insert(output, Last{0, QSize(), path});
+}
+
 bool PictureFiles::isOwnFile(const QString& path) const {
     const QFileInfo info(path);
     return QFileInfo(info.absolutePath()) == QFileInfo(folder_) &&

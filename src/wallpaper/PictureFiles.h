@@ -22,6 +22,9 @@ public:
 
     // Writes `image` for `output`, unless it is what was written last for it.
     Written write(const QString& output, const QImage& image);
+    // Tells that the desktop shows `path` for `output` already, as an earlier
+    // run left it: the first write then takes the other name.
+    void shownAlready(const QString& output, const QString& path);
     // Whether `path` is one of the files this class writes.
     bool isOwnFile(const QString& path) const;
     // Removes every file written.

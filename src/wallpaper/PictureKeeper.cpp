@@ -52,24 +52,48 @@ void PictureKeeper::keep(const QString& key, const SavedPicture& picture) {
     defaults_.setData(key, toJson(picture));
 }
 
-void PictureKeeper::keepWhatIsShown(const QString& output, const QString& key) {
-    const std::optional<SavedPicture> shown = picture_.saved(output);
-    if (!shown || isOwnFile_(shown->path))
-        return;
+bool PictureKeeper::keepShown(const QString& output, const std::optional<SavedPicture>& shown) {
+    const QString key = keyFor(output);
     const std::optional<SavedPicture> before = kept(key);
-    if (before && *before == *shown)
-        return;
+    if (!shown || isOwnFile_(shown->path) || (before && *before == *shown))
+        return before.has_value();
     if (before)
         logLine(wallpaperLog(),
                 QStringLiteral("the desktop picture was changed while Tesk showed its own; "
                                "the new one will be given back"));
     keep(key, *shown);
+    return true;
+}
+
+std::optional<SavedPicture> PictureKeeper::keptFor(const QString& output) const {
+    return kept(keyFor(output));
+}
+
+std::vector<PictureKeeper::Kept> PictureKeeper::keptPictures() {
+    std::vector<Kept> pictures;
+    for (const QString& key : defaults_.keys()) {
+        if (!key.startsWith(kKeyPrefix))
+            continue;
+        if (const std::optional<SavedPicture> picture = kept(key))
+            pictures.push_back({key.mid(kKeyPrefix.size()), *picture});
+        else
+            defaults_.remove(key);
+    }
+    return pictures;
+}
+
+void PictureKeeper::settle(const QString& keptOutput, const PictureChange& restored) {
+    if (restored.done()) {
+        defaults_.remove(kKeyPrefix + keptOutput);
+        return;
+    }
+    const QString where = keptOutput == kAllOutputs ? QStringLiteral("the displays") : keptOutput;
+    logLine(wallpaperLog(), QStringLiteral("the desktop picture of %1 could not be given back: %2")
+                                .arg(where, restored.message));
 }
 
 PictureChange PictureKeeper::show(const QString& output, const QString& path) {
-    const QString key = keyFor(output);
-    keepWhatIsShown(output, key);
-    if (!kept(key))
+    if (!keepShown(output, picture_.saved(output)))
         return PictureChange::failure(
             QStringLiteral("The desktop's own picture could not be read, so Tesk leaves it as "
                            "it is."));
@@ -78,22 +102,11 @@ PictureChange PictureKeeper::show(const QString& output, const QString& path) {
 
 QStringList PictureKeeper::giveBack() {
     QStringList failed;
-    for (const QString& key : defaults_.keys()) {
-        if (!key.startsWith(kKeyPrefix))
-            continue;
-        const std::optional<SavedPicture> picture = kept(key);
-        const QString output = key.mid(kKeyPrefix.size());
-        const PictureChange change =
-            picture ? picture_.restore(output, *picture) : PictureChange::success();
-        if (change.done()) {
-            defaults_.remove(key);
-        } else {
-            const QString where = output == kAllOutputs ? QStringLiteral("the displays") : output;
-            logLine(wallpaperLog(), QStringLiteral("the desktop picture of %1 could not be given "
-                                                   "back: %2")
-                                        .arg(where, change.message));
-            failed << output;
-        }
+    for (const Kept& kept : keptPictures()) {
+        const PictureChange change = picture_.restore(kept.output, kept.picture);
+        settle(kept.output, change);
+        if (!change.done())
+            failed << kept.output;
     }
     return failed;
 }

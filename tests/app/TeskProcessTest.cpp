@@ -1,10 +1,12 @@
 // The real tesk executable, run in a private X session with a real window
 // manager, tray and session bus, against real files.
 
+#include "StandInDesktop.h"
 #include "storage/Database.h"
 #include "storage/DayKey.h"
 #include "support/DesktopSession.h"
 #include "support/Eventually.h"
+#include "support/SessionBus.h"
 #include "support/TempDir.h"
 
 #include "support/Files.h"
@@ -64,8 +66,11 @@ QProcessEnvironment withoutDisplay() {
 // One running tesk with its own home.
 class RunningTesk {
 public:
-    RunningTesk(const DesktopSession& session, const QString& home) : session_(session) {
-        process_.setProcessEnvironment(session.environment(home));
+    RunningTesk(const DesktopSession& session, const QString& home)
+        : RunningTesk(session, session.environment(home)) {}
+    RunningTesk(const DesktopSession& session, const QProcessEnvironment& env)
+        : session_(session), busAddress_(env.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"))) {
+        process_.setProcessEnvironment(env);
         process_.start(kTesk, {});
     }
     ~RunningTesk() {
@@ -77,8 +82,7 @@ public:
 
     // The instance holds its name on the session bus once it is up.
     bool waitUntilRunning() {
-        QDBusConnection bus =
-            QDBusConnection::connectToBus(session_.busAddress(), QStringLiteral("probe"));
+        QDBusConnection bus = QDBusConnection::connectToBus(busAddress_, QStringLiteral("probe"));
         const bool up =
             eventually([&] {
                 return process_.state() == QProcess::NotRunning ||
@@ -114,6 +118,7 @@ public:
 
 private:
     const DesktopSession& session_;
+    QString busAddress_;
     QProcess process_;
     QString err_;
 };
@@ -669,6 +674,87 @@ TEST(TeskProcess, HandEditsOfThePreferencesFileReachTheRunningWallpaper) {
     EXPECT_TRUE(defaultsOf(home.path()).value(didSetDefault).toBool());
     EXPECT_EQ(tesk.stderrText().count(QStringLiteral("cannot be read")), 1)
         << tesk.stderrText().toStdString();
+}
+
+// ---- The wallpaper as the desktop's picture ----
+
+QString xfconfQuery(const QStringList& arguments) {
+    QProcess query;
+    query.start(QStringLiteral("xfconf-query"),
+                QStringList{QStringLiteral("-c"), QStringLiteral("xfce4-desktop")} + arguments);
+    query.waitForFinished(10000);
+    return QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
+}
+
+// The first output the X server tells, as xrandr names it.
+QString firstOutput(const DesktopSession& session) {
+    QProcess xrandr;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), session.display());
+    xrandr.setProcessEnvironment(env);
+    xrandr.start(QStringLiteral("xrandr"), {QStringLiteral("--query")});
+    xrandr.waitForFinished(10000);
+    const QRegularExpression connected(QStringLiteral("^(\\S+) connected"),
+                                       QRegularExpression::MultilineOption);
+    return connected.match(QString::fromLocal8Bit(xrandr.readAllStandardOutput())).captured(1);
+}
+
+TEST(TeskProcess, OnXfceTheWallpaperIsTheDesktopsPictureAndTheUsersComesBack) {
+    SessionBus xfconf;
+    ASSERT_TRUE(xfconf.isReady()) << xfconf.lastError().toStdString();
+    DesktopSession session({.windowManager = true, .trayHost = false});
+    ASSERT_TRUE(session.isReady());
+    const QString output = firstOutput(session);
+    ASSERT_FALSE(output.isEmpty());
+    const QString property =
+        QStringLiteral("/backdrop/screen0/monitor%1/workspace0/last-image").arg(output);
+    const QString users = QStringLiteral("/home/sam/holiday.jpg");
+    xfconfQuery({QStringLiteral("-p"), property, QStringLiteral("-n"), QStringLiteral("-t"),
+                 QStringLiteral("string"), QStringLiteral("-s"), users});
+    ASSERT_EQ(xfconfQuery({QStringLiteral("-p"), property}), users);
+
+    TempDir home;
+    QProcessEnvironment env = session.environment(home.path());
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("XFCE"));
+    const QString folder = home.path() + QStringLiteral("/runtime/tesk/");
+    QString shown;
+    const auto showsTesks = [&] {
+        shown = xfconfQuery({QStringLiteral("-p"), property});
+        return shown.startsWith(folder);
+    };
+    const auto showsUsers = [&] { return xfconfQuery({QStringLiteral("-p"), property}) == users; };
+    {
+        StandInDesktop desktop(session.display(), QStringLiteral("xfdesktop"),
+                               QStringLiteral("Xfdesktop"));
+        ASSERT_TRUE(eventually([&] { return desktop.isListed(); }));
+
+        RunningTesk tesk(session, env);
+        ASSERT_TRUE(tesk.waitUntilRunning()) << tesk.stderrText().toStdString();
+        ASSERT_TRUE(eventually(showsTesks)) << shown.toStdString();
+        EXPECT_EQ(QImage(shown).size(), desktop.screenSize());
+        EXPECT_TRUE(xdotool(session, {QStringLiteral("search"), QStringLiteral("--name"),
+                                      QStringLiteral("^Tesk wallpaper$")})
+                        .isEmpty());
+        EXPECT_EQ(tesk.stop(SIGTERM), 0);
+        EXPECT_TRUE(showsUsers());
+        EXPECT_FALSE(QFile::exists(shown));
+
+        RunningTesk killed(session, env);
+        ASSERT_TRUE(killed.waitUntilRunning()) << killed.stderrText().toStdString();
+        ASSERT_TRUE(eventually(showsTesks)) << shown.toStdString();
+        killed.stop(SIGKILL);
+        ASSERT_TRUE(showsTesks());
+    }
+
+    // Without the desktop's window, Tesk draws windows of its own, and gives
+    // the picture the killed run left set back.
+    RunningTesk windowed(session, env);
+    ASSERT_TRUE(windowed.waitUntilRunning()) << windowed.stderrText().toStdString();
+    EXPECT_TRUE(windowed.waitUntilDrawn());
+    EXPECT_TRUE(eventually(showsUsers)) << windowed.stderrText().toStdString();
+    EXPECT_EQ(windowed.stop(SIGTERM), 0);
 }
 
 }  // namespace

@@ -225,5 +225,21 @@ TEST(DisplayModeChoiceTest, PictureModeSetsThePictureThroughTheChosenDesktopsInt
                            {tools, {}, {}, QDBusConnection(QStringLiteral("tesk-no-bus"))}));
 }
 
+TEST(DisplayModeChoiceTest, ThePreferenceIsReadFromItsThreeWordsOnly) {
+    const struct {
+        const char* raw;
+        std::optional<ModePreference> preference;
+    } cases[] = {
+        {"automatic", ModePreference::automatic},
+        {"window", ModePreference::window},
+        {"picture", ModePreference::picture},
+        {"Picture", std::nullopt},
+        {"", std::nullopt},
+        {"wallpaper", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(modePreferenceFrom(QString::fromLatin1(c.raw)), c.preference) << c.raw;
+}
+
 }  // namespace
 }  // namespace tesk

@@ -364,6 +364,30 @@ TEST(DesktopWindows, RebuildWithTheSameDisplaysRefreshesInPlace) {
     EXPECT_EQ(t.rebuilds, 3);
 }
 
+TEST(DesktopWindows, WindowlessRebuildsCloseTheWindowsAndStillTellThePets) {
+    WindowsUnderTest t;
+    t.windows.rebuild();
+    ASSERT_EQ(t.windows.windows().size(), 1u);
+    const DesktopWindow* shown = t.windows.windows().front().get();
+    EXPECT_TRUE(shown->isVisible());
+
+    t.windows.setWindowless(true);
+    t.state.setDockInsets(EdgeInsets{1, 2, 3, 4});
+    t.windows.rebuild();
+    EXPECT_TRUE(t.windows.windows().empty());
+    EXPECT_EQ(t.rebuilds, 2);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    EXPECT_EQ(t.windows.primaryDesktopScreen(), screen);
+    EXPECT_EQ(t.windows.screens(t.preferences.displaySelection()), std::vector<QScreen*>{screen});
+    EXPECT_EQ(t.state.dockInsets(), insetsBetween(screen->geometry(), screen->availableGeometry()));
+
+    t.windows.setWindowless(false);
+    t.windows.rebuild();
+    ASSERT_EQ(t.windows.windows().size(), 1u);
+    EXPECT_TRUE(t.windows.windows().front()->isVisible());
+    EXPECT_EQ(t.painters, 2);
+}
+
 TEST(DesktopWindows, RepinFollowsTheDesktopSelection) {
     WindowsUnderTest t;
     t.windows.rebuild();

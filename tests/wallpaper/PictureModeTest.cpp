@@ -40,6 +40,19 @@ TEST(PictureFiles, WritesWholeFilesUnderTwoNamesInTurnAndSkipsTheSameImage) {
     EXPECT_EQ(QDir(files.folder()).entryList(QDir::Files).size(), 2);
 }
 
+TEST(PictureFiles, TheNameAnEarlierRunLeftShownIsNotTheFirstWritten) {
+    QTemporaryDir dir;
+    const PictureFiles::Written left =
+        PictureFiles(dir.path()).write(QStringLiteral("DP-1"), filled(Qt::red));
+    ASSERT_TRUE(left.changed);
+
+    PictureFiles next(dir.path());
+    next.shownAlready(QStringLiteral("DP-1"), left.path);
+    const PictureFiles::Written first = next.write(QStringLiteral("DP-1"), filled(Qt::red));
+    EXPECT_TRUE(first.changed);
+    EXPECT_NE(first.path, left.path);
+}
+
 TEST(PictureFiles, OddOutputNamesStayInTheFolderAndOnlyOwnFilesAreRemoved) {
     QTemporaryDir dir;
     PictureFiles files(dir.path());
