@@ -30,7 +30,6 @@ namespace {
 const QString onboardedKey = QStringLiteral("vimo.onboarded");
 const QString hideIconsKey = QStringLiteral("vimo.desktop.hideIcons");
 const QString launchAtLoginDefaultKey = QStringLiteral("vimo.launchAtLogin.didSetDefault");
-const QString displayModeKey = QStringLiteral("vimo.displayMode");
 
 ModePreference displayModeWish(const std::optional<QString>& raw) {
     if (!raw)
@@ -145,6 +144,7 @@ AppShell::~AppShell() = default;
 void AppShell::setUpDisplayMode() {
     followOutputNames();
     const DisplayModeChoice choice = chooseMode();
+    displayMode_ = choice;
     logLine(appLog(), QStringLiteral("display mode: %1 (%2)")
                           .arg(choice.mode == DisplayMode::picture ? QStringLiteral("picture")
                                                                    : QStringLiteral("window"),
@@ -303,6 +303,7 @@ SettingsContext AppShell::settingsContext() {
     services.usualActiveSeconds = [this] { return runtime_.coordinator().usualActiveSeconds(); };
     services.describeWeather = wallpaperSourcesOf(runtime_).describeWeather;
     services.readDesktopIcons = &readDesktopIcons;
+    services.displayMode = [this] { return displayMode_; };
     services.hideDesktopIcons = &hideDesktopIcons;
     if (ContextServices* day = runtime_.context()) {
         services.manualLocation = [day] { return day->location.manualLocation(); };

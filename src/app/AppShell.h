@@ -60,6 +60,9 @@ private:
     void startPictureMode(std::unique_ptr<DesktopPicture> picture);
     void followOutputNames();
 
+    // What this run chose, for the settings.
+    std::optional<DisplayModeChoice> displayMode_;
+
     // The screens' output names as the desktop numbers them, read on the
     // picture's worker thread.
     struct OutputNames {

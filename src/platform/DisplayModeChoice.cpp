@@ -98,6 +98,18 @@ std::optional<ModePreference> modePreferenceFrom(const QString& raw) {
     return std::nullopt;
 }
 
+QString modePreferenceName(ModePreference preference) {
+    switch (preference) {
+        case ModePreference::window:
+            return QStringLiteral("window");
+        case ModePreference::picture:
+            return QStringLiteral("picture");
+        case ModePreference::automatic:
+            break;
+    }
+    return QStringLiteral("automatic");
+}
+
 DisplayModeChoice chooseDisplayMode(const DesktopFacts& facts, ModePreference preference) {
     if (preference == ModePreference::window) {
         return windowMode(

@@ -26,9 +26,13 @@ DesktopFacts sessionFacts(const QProcessEnvironment& environment);
 enum class DisplayMode { window, picture };
 enum class ModePreference { automatic, window, picture };
 
+// The preferences key of the mode the user wants.
+inline const QString displayModeKey = QStringLiteral("vimo.displayMode");
+
 // "automatic", "window" or "picture", as the preferences keep it; nothing for
 // anything else.
 std::optional<ModePreference> modePreferenceFrom(const QString& raw);
+QString modePreferenceName(ModePreference preference);
 
 struct DisplayModeChoice {
     DisplayMode mode = DisplayMode::window;

@@ -9,6 +9,9 @@
 #include "settings/SettingsControls.h"
 #include "settings/SourcesCards.h"
 
+#include <algorithm>
+#include <array>
+
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -115,6 +118,51 @@ void DesktopFilesCard::show(const DesktopIconsState& state) {
     note_->setVisible(!note.isEmpty());
 }
 
+namespace {
+
+// How the wallpaper reaches the desktop: in use now and why, and the user's
+// wish, which the next start follows.
+QWidget* displayModeCard(DefaultsStore& defaults, SettingsServices& services) {
+    const std::array preferences{ModePreference::automatic, ModePreference::window,
+                                 ModePreference::picture};
+    auto* wish = new SegmentedControl(
+        {QStringLiteral("Automatic"), QStringLiteral("Own window"), QStringLiteral("Picture")});
+    const ModePreference stored =
+        modePreferenceFrom(defaults.stringValue(displayModeKey).value_or(QString()))
+            .value_or(ModePreference::automatic);
+    wish->setCurrent(
+        int(std::find(preferences.begin(), preferences.end(), stored) - preferences.begin()));
+    QString inUse;
+    if (const std::optional<DisplayModeChoice> choice = services.displayMode())
+        inUse = (choice->mode == DisplayMode::picture
+                     ? QStringLiteral("Now set as the desktop's own picture. ")
+                     : QStringLiteral("Now drawn in a window of its own under your windows. ")) +
+                choice->reason;
+    auto* card = settingCard(
+        QStringLiteral("display.2"), QStringLiteral("Wallpaper on the desktop"),
+        QStringLiteral("Where the desktop draws icons, Tesk sets its wallpaper as the desktop's "
+                       "picture so that the icons stay on top."),
+        wish);
+    wish->setAccessibleName(QStringLiteral("How the wallpaper is shown"));
+    auto* state = secondaryLabel(inUse, 11, QFont::Normal);
+    state->setObjectName(QStringLiteral("displayModeInUse"));
+    state->setContentsMargins(kRowIndent, 0, 0, 0);
+    state->setVisible(!inUse.isEmpty());
+    card->content()->addWidget(state);
+    auto* later = secondaryLabel(QStringLiteral("Tesk follows this the next time it starts."), 11,
+                                 QFont::Normal);
+    later->setContentsMargins(kRowIndent, 0, 0, 0);
+    later->hide();
+    card->content()->addWidget(later);
+    QObject::connect(wish, &SegmentedControl::chosen, card, [&defaults, preferences, later](int i) {
+        defaults.setString(displayModeKey, modePreferenceName(preferences[size_t(i)]));
+        later->show();
+    });
+    return card;
+}
+
+}  // namespace
+
 QWidget* makeGeneralPane(SettingsContext& context) {
     PreferencesStore& prefs = context.prefs;
     SettingsServices& services = context.services;
@@ -160,6 +208,7 @@ QWidget* makeGeneralPane(SettingsContext& context) {
         [&prefs](const DesktopSelection& s) { prefs.setDesktopSelection(s); }));
 
     layout->addWidget(new BackgroundCard(prefs));
+    layout->addWidget(displayModeCard(defaults, services));
 
     auto* units = new SegmentedControl({QStringLiteral("Metric"), QStringLiteral("Imperial")});
     units->setFixedWidth(190);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DisplayModeChoice.h"
 #include "wallpaper/WidgetCatalog.h"
 #include "wallpaper/WidgetViews.h"
 
@@ -70,6 +71,10 @@ struct SettingsServices {
     // their time-out, so they are called off the main thread, and must be
     // safe to call there.
     std::function<DesktopIconsState()> readDesktopIcons = [] { return DesktopIconsState{}; };
+    // How this run shows the wallpaper and why; nothing where it was not chosen.
+    std::function<std::optional<DisplayModeChoice>()> displayMode = [] {
+        return std::optional<DisplayModeChoice>();
+    };
     std::function<DesktopIconsState(bool hidden)> hideDesktopIcons = [](bool) {
         return DesktopIconsState{};
     };

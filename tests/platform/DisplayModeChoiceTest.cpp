@@ -237,8 +237,13 @@ TEST(DisplayModeChoiceTest, ThePreferenceIsReadFromItsThreeWordsOnly) {
         {"", std::nullopt},
         {"wallpaper", std::nullopt},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(modePreferenceFrom(QString::fromLatin1(c.raw)), c.preference) << c.raw;
+        // Each word the preferences keep reads back as itself.
+        if (c.preference) {
+            EXPECT_EQ(modePreferenceName(*c.preference), QString::fromLatin1(c.raw));
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "settings/BackgroundCard.h"
 #include "settings/CountdownsCard.h"
 #include "settings/GeneralPane.h"
+#include "settings/SegmentedControl.h"
 #include "settings/SelectionCards.h"
 #include "settings/SettingsControls.h"
 #include "settings/SourcesCards.h"
@@ -151,6 +152,34 @@ TEST(GeneralPane, OpenAtLoginShowsTheStateTheServiceLeft) {
         EXPECT_EQ(toggle->isChecked(), accepts);
         EXPECT_EQ(f.loginEnabled, accepts);
     }
+}
+
+TEST(GeneralPane, TheDisplayModeInUseIsShownAndTheWishIsStoredForTheNextStart) {
+    GeneralPaneFixture f;
+    f.defaults.setString(displayModeKey, QStringLiteral("window"));
+    f.ctx->services.displayMode = [] {
+        return std::optional<DisplayModeChoice>(DisplayModeChoice{
+            DisplayMode::picture, PictureDesktop::xfce, QStringLiteral("xfdesktop"),
+            QStringLiteral("Xfce draws icons on the desktop.")});
+    };
+    auto* wish = named<SegmentedControl>(f.pane(), QStringLiteral("How the wallpaper is shown"));
+    ASSERT_NE(wish, nullptr);
+    EXPECT_EQ(wish->current(), 1);  // as stored
+    auto* inUse = f.pane()->findChild<QLabel*>(QStringLiteral("displayModeInUse"));
+    ASSERT_NE(inUse, nullptr);
+    EXPECT_EQ(inUse->text(), QStringLiteral("Now set as the desktop's own picture. Xfce draws "
+                                            "icons on the desktop."));
+
+    for (const auto& [segment, stored] :
+         {std::pair{2, "picture"}, std::pair{0, "automatic"}, std::pair{1, "window"}}) {
+        click(wish->segment(segment));
+        EXPECT_EQ(f.defaults.stringValue(displayModeKey), QString::fromLatin1(stored));
+    }
+    bool toldWhen = false;
+    for (QLabel* label : f.pane()->findChildren<QLabel*>())
+        toldWhen = toldWhen || (label->isVisibleTo(f.pane()) &&
+                                label->text().contains(QStringLiteral("next time it starts")));
+    EXPECT_TRUE(toldWhen);
 }
 
 TEST(GeneralPane, HideDesktopFilesShowsTheRealStateAndWhyItDiffers) {

@@ -80,6 +80,12 @@ int main(int argc, char** argv) {
         context.services.usualActiveSeconds = [] { return 4.5 * 3600; };
         context.services.launchAtLogin = [] { return true; };
         context.services.readDesktopIcons = [] { return tesk::DesktopIconsState{true, false, {}}; };
+        context.services.displayMode = [] {
+            return std::optional<tesk::DisplayModeChoice>(tesk::DisplayModeChoice{
+                tesk::DisplayMode::picture, tesk::PictureDesktop::xfce, QStringLiteral("xfdesktop"),
+                QStringLiteral("Xfce draws icons on the desktop, so Tesk sets the desktop's "
+                               "picture.")});
+        };
         context.services.locationStatus = [] {
             return tesk::LocationStatus{QStringLiteral("Lisbon, Portugal"), std::nullopt};
         };
