@@ -49,11 +49,12 @@ PictureMode::PictureMode(PictureModeParts parts, PictureModeTimings timings, QOb
       parts_(std::move(parts)),
       files_(parts_.folder),
       keeper_(*parts_.picture, parts_.defaults,
-              [this](const QString& path) { return files_.isOwnFile(path); }) {
+              [this](const QString& path) { return files_.isOwnFile(path); }),
+      timings_(timings) {
     worker_.setMaxThreadCount(1);
     settleTimer_.setSingleShot(true);
     settleTimer_.setInterval(timings.settleMs);
-    stateTimer_.setInterval(timings.stateIntervalMs);
+    stateTimer_.setSingleShot(true);
     connect(&settleTimer_, &QTimer::timeout, this, &PictureMode::refresh);
     connect(&stateTimer_, &QTimer::timeout, this, [this] {
         if (stateChanged_)
@@ -68,7 +69,6 @@ PictureMode::~PictureMode() {
 void PictureMode::start() {
     connect(&parts_.bus, &NotificationBus::posted, this, &PictureMode::refreshSoon);
     connect(&parts_.state, &AppState::changed, this, &PictureMode::onStateChanged);
-    stateTimer_.start();
     keepUsersThenRefresh();
 }
 
@@ -106,8 +106,17 @@ QStringList PictureMode::outputs() {
     return names;
 }
 
+// The day's figures are drawn as soon as a minute has passed since the last
+// drawing: the clock's new minute shows within a second, and nothing is drawn
+// more often than once a minute.
 void PictureMode::onStateChanged() {
     stateChanged_ = true;
+    if (stateTimer_.isActive() || finished_)
+        return;
+    const qint64 sinceDrawn =
+        lastDrawn_.isValid() ? lastDrawn_.elapsed() : qint64(timings_.stateIntervalMs);
+    stateTimer_.start(
+        int(std::max<qint64>(timings_.settleMs, timings_.stateIntervalMs - sinceDrawn)));
 }
 
 void PictureMode::refreshSoon() {
@@ -124,6 +133,7 @@ void PictureMode::refresh() {
     }
     busy_ = true;
     stateChanged_ = false;
+    lastDrawn_.start();
     worker_.start([this, drawn = draw()] {
         std::vector<Written> written = writeAndRead(drawn);
         QMetaObject::invokeMethod(

@@ -5,6 +5,7 @@
 #include "wallpaper/PictureKeeper.h"
 #include "wallpaper/WallpaperScene.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -100,6 +101,8 @@ private:
     QThreadPool worker_;
     QTimer settleTimer_;
     QTimer stateTimer_;
+    PictureModeTimings timings_;
+    QElapsedTimer lastDrawn_;
     QHash<QString, QString> backdropPaths_;  // the kept picture each output was drawn over
     QString backdropPath_;
     QImage backdrop_;
