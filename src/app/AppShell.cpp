@@ -143,18 +143,12 @@ AppShell::~AppShell() = default;
 // wallpaper's own windows, and any picture a killed Tesk left set is given back.
 void AppShell::setUpDisplayMode() {
     followOutputNames();
+    desktopWatch_ = std::make_unique<X11DesktopWindowWatch>(x11_.connection());
+    connect(desktopWatch_.get(), &X11DesktopWindowWatch::changed, this,
+            &AppShell::followDesktopChange);
     const DisplayModeChoice choice = chooseMode();
-    displayMode_ = choice;
-    logLine(appLog(), QStringLiteral("display mode: %1 (%2)")
-                          .arg(choice.mode == DisplayMode::picture ? QStringLiteral("picture")
-                                                                   : QStringLiteral("window"),
-                               choice.reason));
-    const PictureSeams seams{pictureTools_, xdg::configHome(),
-                             [names = outputNames_] {
-                                 QMutexLocker lock(&names->mutex);
-                                 return names->names;
-                             },
-                             QDBusConnection::sessionBus()};
+    noteDisplayMode(choice);
+    const PictureSeams seams = pictureSeams();
     if (choice.mode == DisplayMode::picture) {
         if (std::unique_ptr<DesktopPicture> picture = makeDesktopPicture(choice, seams))
             return startPictureMode(std::move(picture));
@@ -167,9 +161,52 @@ void AppShell::setUpDisplayMode() {
         giveBackLeftPictures(std::move(picture), runtime_.defaults(), leftPictures_, *this);
 }
 
+PictureSeams AppShell::pictureSeams() {
+    return {pictureTools_, xdg::configHome(),
+            [names = outputNames_] {
+                QMutexLocker lock(&names->mutex);
+                return names->names;
+            },
+            QDBusConnection::sessionBus()};
+}
+
+void AppShell::noteDisplayMode(const DisplayModeChoice& choice) {
+    displayMode_ = choice;
+    logLine(appLog(), QStringLiteral("display mode: %1 (%2)")
+                          .arg(choice.mode == DisplayMode::picture ? QStringLiteral("picture")
+                                                                   : QStringLiteral("window"),
+                               choice.reason));
+}
+
+// A desktop that starts drawing its icons after Tesk (or stops) changes the
+// mode while Tesk runs: the windows stand aside for the desktop's picture,
+// or come back and the user's picture is given back.
+void AppShell::followDesktopChange() {
+    const DisplayModeChoice choice = chooseMode();
+    const bool wantsPicture = choice.mode == DisplayMode::picture;
+    if (wantsPicture == bool(picture_))
+        return;
+    if (wantsPicture) {
+        std::unique_ptr<DesktopPicture> picture = makeDesktopPicture(choice, pictureSeams());
+        if (!picture)
+            return;
+        noteDisplayMode(choice);
+        startPictureMode(std::move(picture));
+        wallpaper_.rebuild();
+        picture_->start();
+        return;
+    }
+    noteDisplayMode(choice);
+    picture_->finish();
+    picture_.reset();
+    wallpaper_.setWindowless(false);
+    wallpaper_.rebuild();
+}
+
 DisplayModeChoice AppShell::chooseMode() {
     DesktopFacts facts = sessionFacts(QProcessEnvironment::systemEnvironment());
-    facts.desktopWindowClasses = desktopWindowClasses(x11_.connection());
+    facts.desktopWindowClasses =
+        desktopWatch_ ? desktopWatch_->classes() : desktopWindowClasses(x11_.connection());
     return chooseDisplayMode(facts,
                              displayModeWish(runtime_.defaults().stringValue(displayModeKey)));
 }

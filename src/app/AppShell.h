@@ -5,10 +5,12 @@
 #include "app/PictureMode.h"
 #include "app/Runtime.h"
 #include "pet/PetWindows.h"
+#include "platform/DesktopPictures.h"
 #include "platform/DisplayModeChoice.h"
 #include "platform/FreedesktopNotifier.h"
 #include "platform/ToolRunner.h"
 #include "platform/X11Desktop.h"
+#include "platform/X11DesktopWindows.h"
 #include "platform/X11ScreenRest.h"
 #include "settings/PermissionsManager.h"
 #include "settings/SettingsContext.h"
@@ -57,6 +59,9 @@ private:
     void applyDesktopIconsWish();
     void setUpDisplayMode();
     DisplayModeChoice chooseMode();
+    PictureSeams pictureSeams();
+    void noteDisplayMode(const DisplayModeChoice& choice);
+    void followDesktopChange();
     void startPictureMode(std::unique_ptr<DesktopPicture> picture);
     void followOutputNames();
 
@@ -92,6 +97,7 @@ private:
     QThreadPool leftPictures_;
     // In picture mode only; gone first, so that the user's picture is back
     // before anything it draws from.
+    std::unique_ptr<X11DesktopWindowWatch> desktopWatch_;
     std::unique_ptr<PictureMode> picture_;
 };
 

@@ -53,4 +53,46 @@ QStringList desktopWindowClasses(X11Connection& connection) {
     return classes;
 }
 
+namespace {
+
+QStringList sortedClasses(X11Connection& connection) {
+    QStringList classes = desktopWindowClasses(connection);
+    classes.sort();
+    return classes;
+}
+
+}  // namespace
+
+X11DesktopWindowWatch::X11DesktopWindowWatch(X11Connection& connection, QObject* parent)
+    : QObject(parent), connection_(connection), classes_(sortedClasses(connection)) {
+    settle_.setSingleShot(true);
+    settle_.setInterval(1000);
+    connect(&settle_, &QTimer::timeout, this, &X11DesktopWindowWatch::look);
+    if (!connection_.isOpen())
+        return;
+    const unsigned long clientList = connection_.atom("_NET_CLIENT_LIST");
+    subscription_ = connection_.subscribe([this, clientList](const XEvent& event) {
+        const bool windowsChanged =
+            event.type == MapNotify || event.type == UnmapNotify || event.type == DestroyNotify;
+        const bool listChanged = event.type == PropertyNotify &&
+                                 event.xproperty.window == connection_.root() &&
+                                 event.xproperty.atom == clientList;
+        if ((windowsChanged || listChanged) && !settle_.isActive())
+            settle_.start();
+    });
+}
+
+X11DesktopWindowWatch::~X11DesktopWindowWatch() {
+    if (subscription_)
+        connection_.unsubscribe(subscription_);
+}
+
+void X11DesktopWindowWatch::look() {
+    QStringList classes = sortedClasses(connection_);
+    if (classes == classes_)
+        return;
+    classes_ = std::move(classes);
+    emit changed(classes_);
+}
+
 }  // namespace tesk

@@ -699,32 +699,53 @@ QString firstOutput(const DesktopSession& session) {
     return connected.match(QString::fromLocal8Bit(xrandr.readAllStandardOutput())).captured(1);
 }
 
-TEST(TeskProcess, OnXfceTheWallpaperIsTheDesktopsPictureAndTheUsersComesBack) {
+// An Xfce session as far as Tesk can tell: xfconfd on the session bus with
+// the user's picture set for the screen's output, XDG_CURRENT_DESKTOP=XFCE.
+struct XfceSession {
     SessionBus xfconf;
-    ASSERT_TRUE(xfconf.isReady()) << xfconf.lastError().toStdString();
-    DesktopSession session({.windowManager = true, .trayHost = false});
-    ASSERT_TRUE(session.isReady());
-    const QString output = firstOutput(session);
-    ASSERT_FALSE(output.isEmpty());
-    const QString property =
-        QStringLiteral("/backdrop/screen0/monitor%1/workspace0/last-image").arg(output);
-    const QString users = QStringLiteral("/home/sam/holiday.jpg");
-    xfconfQuery({QStringLiteral("-p"), property, QStringLiteral("-n"), QStringLiteral("-t"),
-                 QStringLiteral("string"), QStringLiteral("-s"), users});
-    ASSERT_EQ(xfconfQuery({QStringLiteral("-p"), property}), users);
-
+    DesktopSession session{{.windowManager = true, .trayHost = false}};
     TempDir home;
-    QProcessEnvironment env = session.environment(home.path());
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-               qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
-    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("XFCE"));
-    const QString folder = home.path() + QStringLiteral("/runtime/tesk/");
+    QString property;
+    const QString users = QStringLiteral("/home/sam/holiday.jpg");
     QString shown;
-    const auto showsTesks = [&] {
+
+    void setUp() {
+        ASSERT_TRUE(xfconf.isReady()) << xfconf.lastError().toStdString();
+        ASSERT_TRUE(session.isReady());
+        const QString output = firstOutput(session);
+        ASSERT_FALSE(output.isEmpty());
+        property = QStringLiteral("/backdrop/screen0/monitor%1/workspace0/last-image").arg(output);
+        xfconfQuery({QStringLiteral("-p"), property, QStringLiteral("-n"), QStringLiteral("-t"),
+                     QStringLiteral("string"), QStringLiteral("-s"), users});
+        ASSERT_EQ(xfconfQuery({QStringLiteral("-p"), property}), users);
+    }
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = session.environment(home.path());
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+        env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("XFCE"));
+        return env;
+    }
+    bool showsTesks() {
         shown = xfconfQuery({QStringLiteral("-p"), property});
-        return shown.startsWith(folder);
-    };
-    const auto showsUsers = [&] { return xfconfQuery({QStringLiteral("-p"), property}) == users; };
+        return shown.startsWith(home.path() + QStringLiteral("/runtime/tesk/"));
+    }
+    bool showsUsers() { return xfconfQuery({QStringLiteral("-p"), property}) == users; }
+    bool hasWallpaperWindow() {
+        return !xdotool(session, {QStringLiteral("search"), QStringLiteral("--name"),
+                                  QStringLiteral("^Tesk wallpaper$")})
+                    .isEmpty();
+    }
+};
+
+TEST(TeskProcess, OnXfceTheWallpaperIsTheDesktopsPictureAndTheUsersComesBack) {
+    XfceSession xfce;
+    ASSERT_NO_FATAL_FAILURE(xfce.setUp());
+    DesktopSession& session = xfce.session;
+    const QProcessEnvironment env = xfce.environment();
+    QString& shown = xfce.shown;
+    const auto showsTesks = [&] { return xfce.showsTesks(); };
+    const auto showsUsers = [&] { return xfce.showsUsers(); };
     {
         StandInDesktop desktop(session.display(), QStringLiteral("xfdesktop"),
                                QStringLiteral("Xfdesktop"));
@@ -734,9 +755,7 @@ TEST(TeskProcess, OnXfceTheWallpaperIsTheDesktopsPictureAndTheUsersComesBack) {
         ASSERT_TRUE(tesk.waitUntilRunning()) << tesk.stderrText().toStdString();
         ASSERT_TRUE(eventually(showsTesks)) << shown.toStdString();
         EXPECT_EQ(QImage(shown).size(), desktop.screenSize());
-        EXPECT_TRUE(xdotool(session, {QStringLiteral("search"), QStringLiteral("--name"),
-                                      QStringLiteral("^Tesk wallpaper$")})
-                        .isEmpty());
+        EXPECT_FALSE(xfce.hasWallpaperWindow());
         EXPECT_EQ(tesk.stop(SIGTERM), 0);
         EXPECT_TRUE(showsUsers());
         EXPECT_FALSE(QFile::exists(shown));
@@ -755,6 +774,29 @@ TEST(TeskProcess, OnXfceTheWallpaperIsTheDesktopsPictureAndTheUsersComesBack) {
     EXPECT_TRUE(windowed.waitUntilDrawn());
     EXPECT_TRUE(eventually(showsUsers)) << windowed.stderrText().toStdString();
     EXPECT_EQ(windowed.stop(SIGTERM), 0);
+}
+
+TEST(TeskProcess, ADesktopThatStartsAfterTeskGetsThePictureAndOneThatQuitsGivesItBack) {
+    XfceSession xfce;
+    ASSERT_NO_FATAL_FAILURE(xfce.setUp());
+    RunningTesk tesk(xfce.session, xfce.environment());
+    ASSERT_TRUE(tesk.waitUntilRunning()) << tesk.stderrText().toStdString();
+    ASSERT_TRUE(tesk.waitUntilDrawn());
+    EXPECT_TRUE(xfce.showsUsers());
+    {
+        // The desktop's file manager starts after Tesk, as at a login.
+        StandInDesktop desktop(xfce.session.display(), QStringLiteral("xfdesktop"),
+                               QStringLiteral("Xfdesktop"));
+        ASSERT_TRUE(eventually([&] { return xfce.showsTesks(); }))
+            << xfce.shown.toStdString() << tesk.stderrText().toStdString();
+        EXPECT_TRUE(eventually([&] { return !xfce.hasWallpaperWindow(); }));
+    }
+    // It quits: Tesk's own windows come back and so does the user's picture.
+    EXPECT_TRUE(eventually([&] { return xfce.showsUsers(); }));
+    EXPECT_TRUE(tesk.waitUntilDrawn());
+    EXPECT_TRUE(xfce.hasWallpaperWindow());
+    EXPECT_EQ(tesk.stop(SIGTERM), 0);
+    EXPECT_TRUE(xfce.showsUsers());
 }
 
 }  // namespace
