@@ -265,15 +265,13 @@ void PictureMode::finish() {
 // The restores run on the worker, waited for: nothing else is left to do.
 void PictureMode::giveBackAndClean() {
     const std::vector<PictureKeeper::Kept> kept = keeper_.keptPictures();
-    std::vector<PictureChange> restored(kept.size());
+    std::vector<PictureChange> restored;
     worker_.start([this, &kept, &restored] {
-        for (std::size_t i = 0; i < kept.size(); ++i)
-            restored[i] = parts_.picture->restore(kept[i].output, kept[i].picture);
+        restored = restoreKept(*parts_.picture, kept);
         files_.removeAll();
     });
     worker_.waitForDone();
-    for (std::size_t i = 0; i < kept.size(); ++i)
-        keeper_.settle(kept[i].output, restored[i]);
+    keeper_.settle(kept, restored);
 }
 
 void giveBackLeftPictures(std::unique_ptr<DesktopPicture> picture, DefaultsStore& defaults,
@@ -284,15 +282,11 @@ void giveBackLeftPictures(std::unique_ptr<DesktopPicture> picture, DefaultsStore
     if (kept.empty())
         return;
     pool.start([shared, kept, &defaults, &context, notOwn] {
-        std::vector<PictureChange> restored;
-        for (const PictureKeeper::Kept& one : kept)
-            restored.push_back(shared->restore(one.output, one.picture));
+        std::vector<PictureChange> restored = restoreKept(*shared, kept);
         QMetaObject::invokeMethod(
             &context,
-            [shared, kept, restored, &defaults, notOwn] {
-                PictureKeeper keeper(*shared, defaults, notOwn);
-                for (std::size_t i = 0; i < kept.size(); ++i)
-                    keeper.settle(kept[i].output, restored[i]);
+            [shared, kept, restored = std::move(restored), &defaults, notOwn] {
+                PictureKeeper(*shared, defaults, notOwn).settle(kept, restored);
             },
             Qt::QueuedConnection);
     });

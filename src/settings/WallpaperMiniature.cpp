@@ -3,6 +3,7 @@
 #include "model/AppState.h"
 #include "preferences/PreferencesStore.h"
 #include "settings/SettingsContext.h"
+#include "wallpaper/DesktopWindows.h"
 #include "wallpaper/DisplayIdentity.h"
 #include "wallpaper/WallpaperRenderer.h"
 
@@ -25,9 +26,9 @@ QSize chosenDisplaySize(SettingsContext& context) {
     const DisplaySelection& selection = context.prefs.displaySelection();
     const QScreen* chosen = QGuiApplication::primaryScreen();
     if (!selection.isAll() && context.identities) {
-        for (QScreen* screen : QGuiApplication::screens())
-            if (context.identities->persistentId(*screen) == selection.screenId)
-                chosen = screen;
+        const std::vector<QScreen*> screens = chosenScreens(selection, *context.identities);
+        if (!screens.empty())
+            chosen = screens.front();
     }
     return chosen && !chosen->size().isEmpty() ? chosen->size() : QSize(1920, 1080);
 }

@@ -48,17 +48,22 @@ DesktopWindows::~DesktopWindows() {
     closeWindows();
 }
 
-std::vector<QScreen*> DesktopWindows::screens(const DisplaySelection& selection) {
+std::vector<QScreen*> chosenScreens(const DisplaySelection& selection,
+                                    DisplayIdentities& identities) {
     const QList<QScreen*> all = QGuiApplication::screens();
     if (selection.isAll())
         return {all.begin(), all.end()};
     for (QScreen* screen : all) {
-        if (identities_.persistentId(*screen) == selection.screenId)
+        if (identities.persistentId(*screen) == selection.screenId)
             return {screen};
     }
     if (QScreen* main = QGuiApplication::primaryScreen())
         return {main};
     return {all.begin(), all.end()};
+}
+
+std::vector<QScreen*> DesktopWindows::screens(const DisplaySelection& selection) {
+    return chosenScreens(selection, identities_);
 }
 
 void DesktopWindows::rebuild() {

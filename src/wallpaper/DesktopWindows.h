@@ -22,6 +22,11 @@ class PreferencesStore;
 class SpacesManager;
 class X11Desktop;
 
+// The screens `selection` names: every screen, or the one with that
+// persistent id; the main screen when none has it.
+std::vector<QScreen*> chosenScreens(const DisplaySelection& selection,
+                                    DisplayIdentities& identities);
+
 // The space panels take on a screen: `frame` less `available`, per edge.
 EdgeInsets insetsBetween(const QRect& frame, const QRect& available);
 

@@ -92,30 +92,18 @@ void PictureKeeper::settle(const QString& keptOutput, const PictureChange& resto
                                 .arg(where, restored.message));
 }
 
-PictureChange PictureKeeper::show(const QString& output, const QString& path) {
-    if (!keepShown(output, picture_.saved(output)))
-        return PictureChange::failure(
-            QStringLiteral("The desktop's own picture could not be read, so Tesk leaves it as "
-                           "it is."));
-    return picture_.set(output, path);
+void PictureKeeper::settle(const std::vector<Kept>& kept,
+                           const std::vector<PictureChange>& restored) {
+    for (std::size_t i = 0; i < kept.size() && i < restored.size(); ++i)
+        settle(kept[i].output, restored[i]);
 }
 
-QStringList PictureKeeper::giveBack() {
-    QStringList failed;
-    for (const Kept& kept : keptPictures()) {
-        const PictureChange change = picture_.restore(kept.output, kept.picture);
-        settle(kept.output, change);
-        if (!change.done())
-            failed << kept.output;
-    }
-    return failed;
-}
-
-bool PictureKeeper::holdsPictures() const {
-    for (const QString& key : defaults_.keys())
-        if (key.startsWith(kKeyPrefix))
-            return true;
-    return false;
+std::vector<PictureChange> restoreKept(DesktopPicture& picture,
+                                       const std::vector<PictureKeeper::Kept>& kept) {
+    std::vector<PictureChange> restored;
+    for (const PictureKeeper::Kept& one : kept)
+        restored.push_back(picture.restore(one.output, one.picture));
+    return restored;
 }
 
 }  // namespace tesk

@@ -17,11 +17,9 @@ class DefaultsStore;
 // preferences before the first change, so that a Tesk that was killed gives
 // it back at its next start.
 //
-// show() and giveBack() call the desktop's picture in turn with the
-// preferences. Where the desktop's calls must run on another thread than the
-// preferences, the same decisions are offered in steps: keepShown() and
-// forget() for the preferences, with saved(), set() and restore() called on
-// the desktop's picture in between.
+// The keeper only decides and remembers, on the thread of the preferences;
+// the desktop's own calls (saved(), set(), restore(), which may run programs)
+// are made by the caller in between, on a thread of its choosing.
 class PictureKeeper {
 public:
     struct Kept {
@@ -33,19 +31,10 @@ public:
     PictureKeeper(DesktopPicture& picture, DefaultsStore& defaults,
                   std::function<bool(const QString& path)> isOwnFile);
 
-    // Shows `path` on `output`. The picture shown before is kept first,
-    // unless one is kept already; a picture the user chose while Tesk ran
-    // (not one of Tesk's files) becomes the one to give back.
-    PictureChange show(const QString& output, const QString& path);
-    // Gives every kept picture back and forgets it; the outputs whose
-    // picture could not be given back stay kept, for the next try.
-    QStringList giveBack();
-    // Whether a picture is kept (from this run or one that ended abruptly).
-    bool holdsPictures() const;
-
     // Takes `shown` (what saved() read for `output`) as the picture to give
-    // back, unless it is Tesk's own; tells whether one is kept for `output`,
-    // which a change needs first.
+    // back, unless it is Tesk's own or one is kept already; a picture the
+    // user chose while Tesk ran replaces the kept one. Tells whether one is
+    // kept for `output`, which a change needs first.
     bool keepShown(const QString& output, const std::optional<SavedPicture>& shown);
     // The picture kept for `output`, if any.
     std::optional<SavedPicture> keptFor(const QString& output) const;
@@ -55,6 +44,8 @@ public:
     // Forgets what was kept under the name keptPictures() told, once given
     // back; else logs why it could not be.
     void settle(const QString& keptOutput, const PictureChange& restored);
+    // settle() for each of `kept` with what restoreKept() answered.
+    void settle(const std::vector<Kept>& kept, const std::vector<PictureChange>& restored);
 
 private:
     QString keyFor(const QString& output) const;
@@ -65,5 +56,10 @@ private:
     DefaultsStore& defaults_;
     std::function<bool(const QString&)> isOwnFile_;
 };
+
+// Gives each kept picture back through `picture`; one answer for each. May
+// run programs: call it off the main thread.
+std::vector<PictureChange> restoreKept(DesktopPicture& picture,
+                                       const std::vector<PictureKeeper::Kept>& kept);
 
 }  // namespace tesk

@@ -120,6 +120,28 @@ private:
     bool perOutput_;
 };
 
+// What the app does, in the keeper's steps: the desktop's picture is read and
+// kept, then Tesk's set; on the way out each kept one is given back.
+bool showTesks(PictureKeeper& keeper, MemoryPicture& picture, const QString& output,
+               const QString& path) {
+    return keeper.keepShown(output, picture.saved(output)) && picture.set(output, path).done();
+}
+
+QStringList giveBack(PictureKeeper& keeper, MemoryPicture& picture) {
+    const std::vector<PictureKeeper::Kept> kept = keeper.keptPictures();
+    const std::vector<PictureChange> restored = restoreKept(picture, kept);
+    keeper.settle(kept, restored);
+    QStringList failed;
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        if (!restored[i].done())
+            failed << kept[i].output;
+    return failed;
+}
+
+bool holdsPictures(PictureKeeper& keeper) {
+    return !keeper.keptPictures().empty();
+}
+
 class PictureKeeperTest : public ::testing::TestWithParam<bool> {
 protected:
     bool ownFile(const QString& path) const {
@@ -143,14 +165,16 @@ TEST_P(PictureKeeperTest, TheUsersPictureIsKeptBeforeTheFirstChangeAndGivenBack)
     MemoryPicture picture(GetParam());
     picture.shown[picture.slot(QStringLiteral("HDMI-1"))] = holiday;
     PictureKeeper keeping = keeper(picture);
-    ASSERT_TRUE(keeping.show(QStringLiteral("HDMI-1"), QStringLiteral("/run/tesk/a.png")).done());
-    ASSERT_TRUE(keeping.show(QStringLiteral("HDMI-1"), QStringLiteral("/run/tesk/b.png")).done());
+    ASSERT_TRUE(
+        showTesks(keeping, picture, QStringLiteral("HDMI-1"), QStringLiteral("/run/tesk/a.png")));
+    ASSERT_TRUE(
+        showTesks(keeping, picture, QStringLiteral("HDMI-1"), QStringLiteral("/run/tesk/b.png")));
     EXPECT_EQ(picture.current(QStringLiteral("HDMI-1")), QStringLiteral("/run/tesk/b.png"));
-    EXPECT_TRUE(keeping.holdsPictures());
+    EXPECT_TRUE(holdsPictures(keeping));
 
-    EXPECT_TRUE(keeping.giveBack().isEmpty());
+    EXPECT_TRUE(giveBack(keeping, picture).isEmpty());
     EXPECT_EQ(picture.shown[picture.slot(QStringLiteral("HDMI-1"))], holiday);
-    EXPECT_FALSE(keeping.holdsPictures());
+    EXPECT_FALSE(holdsPictures(keeping));
 }
 
 TEST_P(PictureKeeperTest, AKilledTeskGivesThePictureBackAtItsNextStart) {
@@ -158,14 +182,16 @@ TEST_P(PictureKeeperTest, AKilledTeskGivesThePictureBackAtItsNextStart) {
     picture.shown[picture.slot(QStringLiteral("DP-2"))] = holiday;
     {
         PictureKeeper first = keeper(picture);
-        ASSERT_TRUE(first.show(QStringLiteral("DP-2"), QStringLiteral("/run/tesk/a.png")).done());
+        ASSERT_TRUE(
+            showTesks(first, picture, QStringLiteral("DP-2"), QStringLiteral("/run/tesk/a.png")));
         // Killed here: nothing given back.
     }
     DefaultsStore reread(file);
     PictureKeeper next(picture, reread, [this](const QString& p) { return ownFile(p); });
-    EXPECT_TRUE(next.holdsPictures());
-    ASSERT_TRUE(next.show(QStringLiteral("DP-2"), QStringLiteral("/run/tesk/b.png")).done());
-    EXPECT_TRUE(next.giveBack().isEmpty());
+    EXPECT_TRUE(holdsPictures(next));
+    ASSERT_TRUE(
+        showTesks(next, picture, QStringLiteral("DP-2"), QStringLiteral("/run/tesk/b.png")));
+    EXPECT_TRUE(giveBack(next, picture).isEmpty());
     EXPECT_EQ(picture.shown[picture.slot(QStringLiteral("DP-2"))], holiday);
 }
 
@@ -173,12 +199,14 @@ TEST_P(PictureKeeperTest, APictureTheUserChoosesMeanwhileIsTheOneGivenBack) {
     MemoryPicture picture(GetParam());
     picture.shown[picture.slot(QStringLiteral("eDP-1"))] = holiday;
     PictureKeeper keeping = keeper(picture);
-    ASSERT_TRUE(keeping.show(QStringLiteral("eDP-1"), QStringLiteral("/run/tesk/a.png")).done());
+    ASSERT_TRUE(
+        showTesks(keeping, picture, QStringLiteral("eDP-1"), QStringLiteral("/run/tesk/a.png")));
     const SavedPicture mountains{
         QStringLiteral("/home/ana/mountains.png"), {}, QStringLiteral("stretched"), {}};
     picture.shown[picture.slot(QStringLiteral("eDP-1"))] = mountains;
-    ASSERT_TRUE(keeping.show(QStringLiteral("eDP-1"), QStringLiteral("/run/tesk/b.png")).done());
-    EXPECT_TRUE(keeping.giveBack().isEmpty());
+    ASSERT_TRUE(
+        showTesks(keeping, picture, QStringLiteral("eDP-1"), QStringLiteral("/run/tesk/b.png")));
+    EXPECT_TRUE(giveBack(keeping, picture).isEmpty());
     EXPECT_EQ(picture.shown[picture.slot(QStringLiteral("eDP-1"))], mountains);
 }
 
@@ -187,16 +215,18 @@ TEST_P(PictureKeeperTest, AnUnreadablePictureIsLeftAloneAndAFailedGiveBackIsKept
     picture.shown[picture.slot(QStringLiteral("HDMI-1"))] = holiday;
     picture.unreadable = true;
     PictureKeeper keeping = keeper(picture);
-    EXPECT_FALSE(keeping.show(QStringLiteral("HDMI-1"), QStringLiteral("/run/tesk/a.png")).done());
+    EXPECT_FALSE(
+        showTesks(keeping, picture, QStringLiteral("HDMI-1"), QStringLiteral("/run/tesk/a.png")));
     EXPECT_EQ(picture.shown[picture.slot(QStringLiteral("HDMI-1"))], holiday);
 
     picture.unreadable = false;
-    ASSERT_TRUE(keeping.show(QStringLiteral("HDMI-1"), QStringLiteral("/run/tesk/a.png")).done());
+    ASSERT_TRUE(
+        showTesks(keeping, picture, QStringLiteral("HDMI-1"), QStringLiteral("/run/tesk/a.png")));
     picture.refuseRestore = true;
-    EXPECT_EQ(keeping.giveBack().size(), 1);
-    EXPECT_TRUE(keeping.holdsPictures());
+    EXPECT_EQ(giveBack(keeping, picture).size(), 1);
+    EXPECT_TRUE(holdsPictures(keeping));
     picture.refuseRestore = false;
-    EXPECT_TRUE(keeping.giveBack().isEmpty());
+    EXPECT_TRUE(giveBack(keeping, picture).isEmpty());
     EXPECT_EQ(picture.shown[picture.slot(QStringLiteral("HDMI-1"))], holiday);
 }
 
