@@ -1,3 +1,4 @@
+#include "integrations/CustomAPIDraft.h"
 #include "integrations/CustomAPIService.h"
 #include "storage/QtPrinters.h"
 
@@ -169,6 +170,115 @@ TEST(CustomAPIHeaders, OnlyTokensAsNamesAndNoLineBreaksInValues) {
         ASSERT_TRUE(problem);
         EXPECT_FALSE(problem->contains(value)) << "the message shows no value";
     }
+}
+
+TEST(CustomAPIFieldLabel, ComesFromTheLastKeyThatIsNoIndex) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"data.0.total_revenue", "Total Revenue"},
+        {"stats.activeUsers", "Activeusers"},
+        {"items.3", "Items"},
+        {"mrr__USD_", "Mrr Usd"},
+        {"0.1", "Value"},
+        {"", "Value"},
+    };
+    for (const auto& [path, label] : cases)
+        EXPECT_EQ(fieldLabel(QString::fromUtf8(path)), QString::fromUtf8(label)) << path;
+}
+
+TEST(CustomAPIDraft, BuildsAnEndpointFromAnAddressOrACommand) {
+    EndpointArguments byHand;
+    byHand.name = QStringLiteral(" Signups ");
+    byHand.url = QStringLiteral("https://api.example.com/stats");
+    byHand.headers = {QStringLiteral("Authorization: Bearer k")};
+    byHand.fields = {QStringLiteral("Today=data.today"), QStringLiteral("data.0.total_revenue")};
+    const EndpointBuild built = buildEndpoint(byHand);
+    ASSERT_TRUE(built.config) << built.error->toStdString();
+    EXPECT_FALSE(built.config->id.isNull());
+    EXPECT_EQ(built.config->name, QStringLiteral("Signups"));
+    ASSERT_EQ(built.config->headers.size(), 1u);
+    EXPECT_EQ(built.config->headers[0].value, QStringLiteral("Bearer k"));
+    ASSERT_EQ(built.config->fields.size(), 2u);
+    EXPECT_EQ(built.config->fields[0].label, QStringLiteral("Today"));
+    EXPECT_EQ(built.config->fields[1].label, QStringLiteral("Total Revenue"));
+    EXPECT_EQ(built.config->fields[1].jsonPath, QStringLiteral("data.0.total_revenue"));
+    EXPECT_EQ(saveProblem(*built.config), std::nullopt);
+
+    EndpointArguments pasted;
+    pasted.name = QStringLiteral("Issues");
+    pasted.curl = QStringLiteral("curl -H 'Accept: application/json' https://h.example/x");
+    pasted.headers = {QStringLiteral("X-Extra: 1")};
+    const EndpointBuild fromCurl = buildEndpoint(pasted);
+    ASSERT_TRUE(fromCurl.config);
+    EXPECT_EQ(fromCurl.config->urlString, QStringLiteral("https://h.example/x"));
+    ASSERT_EQ(fromCurl.config->headers.size(), 2u);
+    EXPECT_EQ(fromCurl.config->headers[1].name, QStringLiteral("X-Extra"));
+    EXPECT_EQ(saveProblem(*fromCurl.config),
+              QStringLiteral("The endpoint needs at least one value to show."));
+}
+
+TEST(CustomAPIDraft, SaysWhyAnEndpointCannotBeBuilt) {
+    struct Case {
+        std::optional<const char*> curl;
+        std::optional<const char*> url;
+        QStringList headers;
+        const char* error;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, {}, "An endpoint needs an address or a curl command."},
+        {"curl https://a.example/",
+         "https://a.example/",
+         {},
+         "Give either a curl command or an address, not both."},
+        {"curl -X POST https://a.example/",
+         std::nullopt,
+         {},
+         "Tesk calls endpoints with GET; this command uses POST."},
+        {std::nullopt,
+         "a.example/stats",
+         {},
+         "\u201ca.example/stats\u201d is not an http:// or https:// address with a host."},
+        {std::nullopt,
+         "https://a.example/",
+         {"Bearer abc"},
+         "The header \u201cBearer abc\u201d is not written as \u201cName: value\u201d."},
+        {std::nullopt,
+         "https://a.example/",
+         {"Bad Name: v"},
+         "The header name \u201cBad Name\u201d may hold only letters, digits and "
+         "!#$%&'*+-.^_`|~."},
+    };
+    for (const Case& c : cases) {
+        EndpointArguments arguments;
+        arguments.name = QStringLiteral("N");
+        if (c.curl)
+            arguments.curl = QString::fromUtf8(*c.curl);
+        if (c.url)
+            arguments.url = QString::fromUtf8(*c.url);
+        arguments.headers = c.headers;
+        const EndpointBuild built = buildEndpoint(arguments);
+        EXPECT_FALSE(built.config) << c.error;
+        EXPECT_EQ(built.error, QString::fromUtf8(c.error));
+    }
+}
+
+TEST(CustomAPIDraft, AnImportKeepsTheOldHeadersWhenItFoundNone) {
+    CustomAPIConfig config;
+    config.urlString = QStringLiteral("https://old.example/");
+    config.headers = {{QUuid::createUuid(), QStringLiteral("X-Old"), QStringLiteral("1")}};
+
+    applyCurlImport(config, service::parseCurl(QStringLiteral("curl https://new.example/a")));
+    EXPECT_EQ(config.urlString, QStringLiteral("https://new.example/a"));
+    ASSERT_EQ(config.headers.size(), 1u);
+    EXPECT_EQ(config.headers[0].name, QStringLiteral("X-Old"));
+
+    applyCurlImport(config, service::parseCurl(QStringLiteral("curl -X PUT https://x.example/")));
+    EXPECT_EQ(config.urlString, QStringLiteral("https://new.example/a"));
+
+    applyCurlImport(config,
+                    service::parseCurl(QStringLiteral("curl https://new.example/b -H 'X-New: 2'")));
+    ASSERT_EQ(config.headers.size(), 1u);
+    EXPECT_EQ(config.headers[0].name, QStringLiteral("X-New"));
+    EXPECT_FALSE(config.headers[0].id.isNull());
 }
 
 }  // namespace
