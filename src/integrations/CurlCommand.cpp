@@ -319,9 +319,7 @@ private:
             if (option)
                 readOption(*option, text, std::nullopt);
             else
-                fail(QStringLiteral("The option %1 is not one Tesk can import, so its call "
-                                    "might differ from curl's.")
-                         .arg(quoted(text)));
+                failUnknown(text);
         } else if (text.startsWith(u'-') && text.size() > 1) {
             readShortOptions(word);
         } else {
@@ -335,12 +333,8 @@ private:
         for (qsizetype i = 1; i < word.text.size() && !error_; ++i) {
             const Option* option = shortOption(word.text[i]);
             const QString flag = QStringLiteral("-") + word.text[i];
-            if (!option) {
-                fail(QStringLiteral("The option %1 is not one Tesk can import, so its call "
-                                    "might differ from curl's.")
-                         .arg(quoted(flag)));
-                return;
-            }
+            if (!option)
+                return failUnknown(flag);
             if (takesValue(option->kind)) {
                 const QString rest = word.text.mid(i + 1);
                 readOption(*option, flag,
@@ -508,6 +502,11 @@ private:
             return fail(QStringLiteral("%1 is not a valid web address.").arg(quoted(url)));
     }
 
+    void failUnknown(const QString& flag) {
+        fail(QStringLiteral("The option %1 is not one Tesk can import, so its call might differ "
+                            "from curl's.")
+                 .arg(quoted(flag)));
+    }
     void failFile(const QString& flag, const QString& what) {
         fail(QStringLiteral("%1 reads %2 from a file, which Tesk can't import.")
                  .arg(quoted(flag), what));

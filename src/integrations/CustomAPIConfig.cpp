@@ -60,42 +60,29 @@ std::string utf8(const QString& text) {
     return text.toStdString();
 }
 
-std::optional<HTTPHeaderEntry> headerFromJson(const Json& object) {
+// A header or a field: an object with an "id" and two more strings, all
+// required.
+template <typename Entry>
+std::optional<Entry> entryFromJson(const Json& object, const char* first, const char* second) {
     if (!object.is_object())
         return std::nullopt;
     Reader read{object};
-    HTTPHeaderEntry header;
-    header.id = read.uuid("id").value_or(QUuid());
-    header.name = read.requiredString("name");
-    header.value = read.requiredString("value");
-    if (read.failed || header.id.isNull())
+    const QUuid id = read.uuid("id").value_or(QUuid());
+    Entry entry{id, read.requiredString(first), read.requiredString(second)};
+    if (read.failed || id.isNull())
         return std::nullopt;
-    return header;
-}
-
-std::optional<CustomAPIField> fieldFromJson(const Json& object) {
-    if (!object.is_object())
-        return std::nullopt;
-    Reader read{object};
-    CustomAPIField field;
-    field.id = read.uuid("id").value_or(QUuid());
-    field.label = read.requiredString("label");
-    field.jsonPath = read.requiredString("jsonPath");
-    if (read.failed || field.id.isNull())
-        return std::nullopt;
-    return field;
+    return entry;
 }
 
 // Every entry of `list` read with `entryFromJson`; nothing when one of them
 // cannot be read, so that a half-read endpoint never replaces the stored one.
 template <typename Entry>
-std::optional<std::vector<Entry>> entries(const Json* list,
-                                          std::optional<Entry> (*entryFromJson)(const Json&)) {
+std::optional<std::vector<Entry>> entries(const Json* list, const char* first, const char* second) {
     std::vector<Entry> read;
     if (!list)
         return read;
     for (const Json& item : *list) {
-        std::optional<Entry> entry = entryFromJson(item);
+        std::optional<Entry> entry = entryFromJson<Entry>(item, first, second);
         if (!entry)
             return std::nullopt;
         read.push_back(std::move(*entry));
@@ -152,9 +139,9 @@ std::optional<CustomAPIConfig> customAPIFromJson(const Json& object) {
     config.name = read.string("name").value_or(QString());
     config.urlString = read.string("urlString").value_or(QString());
     std::optional<std::vector<HTTPHeaderEntry>> headers =
-        entries(read.array("headers"), headerFromJson);
+        entries<HTTPHeaderEntry>(read.array("headers"), "name", "value");
     std::optional<std::vector<CustomAPIField>> fields =
-        entries(read.array("fields"), fieldFromJson);
+        entries<CustomAPIField>(read.array("fields"), "label", "jsonPath");
     if (read.failed || !headers || !fields)
         return std::nullopt;
     config.headers = std::move(*headers);
