@@ -183,7 +183,7 @@ std::vector<JsonLeaf> flatten(const nlohmann::json& json, int maxLeaves, int max
 }
 
 QString displayPath(const QString& path) {
-    return path.isEmpty() ? QStringLiteral("(response)") : path;
+    return path.isEmpty() ? QStringLiteral("(response)") : oneLine(path);
 }
 
 std::optional<HeaderField> parseHeader(const QString& line) {

@@ -59,7 +59,9 @@ inline constexpr qsizetype maxTextLength = 256;
 std::vector<JsonLeaf> flatten(const nlohmann::json& json, int maxLeaves = testCallMaxLeaves,
                               int maxArrayItems = testCallMaxArrayItems);
 
-// A leaf's path as listed to the user: "(response)" for the whole answer.
+// A leaf's path as listed to the user: "(response)" for the whole answer, and
+// a key of the answer as one line of bounded length (the path itself stays
+// exact, for adding it as a field).
 QString displayPath(const QString& path);
 
 // "Name: value" split at the first colon, both parts trimmed; nothing when

@@ -115,6 +115,8 @@ TEST(CustomAPIFlatten, ListsEveryScalarWithItsPathInKeyOrder) {
     EXPECT_EQ(leaves("7"), (std::vector<JsonLeaf>{{"", "7"}}));
     EXPECT_EQ(service::displayPath(QString()), QStringLiteral("(response)"));
     EXPECT_EQ(service::displayPath(QStringLiteral("a.0")), QStringLiteral("a.0"));
+    EXPECT_EQ(service::displayPath(QStringLiteral("a.\u001b[2Jkey\n")),
+              QStringLiteral("a. [2Jkey "));
     EXPECT_EQ(leaves("[0,1,2,3,4,5,6,7]", 250, 3),
               (std::vector<JsonLeaf>{{"0", "0"}, {"1", "1"}, {"2", "2"}}));
     EXPECT_EQ(leaves(R"({"a":[1,2,3],"b":4})", 2, 5),
