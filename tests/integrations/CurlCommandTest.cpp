@@ -117,6 +117,16 @@ TEST(ParseCurl, ImportsCommandsAsPeopleCopyThem) {
          "-b a=1 -b b=2 https://h.example/",
          "https://h.example/",
          {header("X-Api-Key", "k1"), header("Cookie", "a=1; b=2")}},
+        {"Postman's code snippet",
+         "curl --location --request GET 'https://api.example.com/v2/metrics?from=2024-01-01' \\\n"
+         "--header 'x-api-key: pk_123' \\\n--header 'Content-Type: application/json'",
+         "https://api.example.com/v2/metrics?from=2024-01-01",
+         {header("x-api-key", "pk_123"), header("Content-Type", "application/json")}},
+        {"Insomnia's generated command",
+         "curl --request GET \\\n  --url 'https://api.example.com/me?fields=id%2Cname' \\\n"
+         "  --header 'Authorization: Token abc' \\\n  --header 'Content-Length: 0'",
+         "https://api.example.com/me?fields=id%2Cname",
+         {header("Authorization", "Token abc")}},
         {"Chrome, Copy as cURL (cmd)",
          "curl ^\"https://api.example.com/v1/stats^\" ^\n  -H ^\"accept: application/json^\" "
          "^\n  -H ^\"authorization: Bearer abc^\" ^\n  --compressed",
