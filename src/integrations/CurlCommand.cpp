@@ -98,9 +98,9 @@ private:
         while (end < text.size() && end - start < longest && isHexDigit(text[end]))
             ++end;
         bool ok = false;
-        const uint code = text.mid(start, end - start).toUInt(&ok, 16);
+        const char32_t code = text.mid(start, end - start).toUInt(&ok, 16);
         if (ok)
-            word_ += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+            word_ += QString::fromUcs4(&code, 1);
         return end - 1;
     }
 

@@ -114,6 +114,10 @@ std::optional<WebError> refusedHeader(const HttpHeaders& headers) {
     return std::nullopt;
 }
 
+QString failureText(const JsonResult& failed) {
+    return failed.error ? failed.error->text() : WebError{}.text();
+}
+
 }  // namespace
 
 CustomAPIResult fetch(const CustomAPIConfig& config, const HttpOptions& options) {
@@ -122,7 +126,7 @@ CustomAPIResult fetch(const CustomAPIConfig& config, const HttpOptions& options)
     result.name = config.name;
     const JsonResult answer = fetchJSON(config.urlString, config.headers, options);
     if (!answer.value) {
-        result.error = answer.error ? answer.error->text() : WebError{}.text();
+        result.error = failureText(answer);
         return result;
     }
     for (const CustomAPIField& field : config.fields) {
@@ -132,6 +136,13 @@ CustomAPIResult fetch(const CustomAPIConfig& config, const HttpOptions& options)
     if (result.values.empty() && !config.fields.empty())
         result.error = QStringLiteral("selected paths not found in response");
     return result;
+}
+
+TestCallResult testCall(const CustomAPIConfig& config, const HttpOptions& options) {
+    const JsonResult answer = fetchJSON(config.urlString, config.headers, options);
+    if (!answer.value)
+        return {{}, failureText(answer)};
+    return {flatten(*answer.value), std::nullopt};
 }
 
 JsonResult fetchJSON(const QString& urlString, const std::vector<HTTPHeaderEntry>& headers,

@@ -25,6 +25,13 @@ struct JsonLeaf {
     friend bool operator==(const JsonLeaf&, const JsonLeaf&) = default;
 };
 
+// What a test call of an endpoint found: the leaves to pick fields from, or
+// the error text.
+struct TestCallResult {
+    std::vector<JsonLeaf> leaves;
+    std::optional<QString> error;
+};
+
 // Calls of user-defined JSON endpoints and the reading of their answers.
 // Stateless; the calls block and belong on worker threads.
 namespace CustomAPIService {
@@ -36,6 +43,10 @@ inline constexpr int testCallMaxArrayItems = 5;
 // show: "Invalid URL", "HTTP <status>", a transport or JSON failure, a
 // refused header, or "selected paths not found in response".
 CustomAPIResult fetch(const CustomAPIConfig& config, const HttpOptions& options);
+
+// The endpoint's address and headers called once, and the answer's leaves
+// (flatten with the test call's limits).
+TestCallResult testCall(const CustomAPIConfig& config, const HttpOptions& options);
 
 // One GET with "Accept: application/json", which a header entry may replace.
 // Entries with a blank name are left out. A status outside 200..299 fails as

@@ -101,6 +101,26 @@ TEST_F(CustomAPIFetchTest, ReportsAnswersWithoutTheChosenValues) {
     EXPECT_TRUE(withoutFields.values.empty());
 }
 
+TEST_F(CustomAPIFetchTest, ATestCallListsTheLeavesToPickFrom) {
+    server.reply("/stats", 200, R"({"data":[{"total_revenue":10.5,"plan":"Pro"}],"ok":true})");
+    CustomAPIConfig config = endpoint("/stats", {});
+    const auto call = [&] {
+        return std::async(std::launch::async,
+                          [&] { return CustomAPIService::testCall(config, quickOptions()); })
+            .get();
+    };
+    const TestCallResult listed = call();
+    EXPECT_EQ(listed.error, std::nullopt);
+    EXPECT_EQ(listed.leaves,
+              (std::vector<JsonLeaf>{
+                  {"data.0.plan", "Pro"}, {"data.0.total_revenue", "10.50"}, {"ok", "1"}}));
+
+    server.reply("/stats", 401, R"({"error":"bad key"})");
+    const TestCallResult refused = call();
+    EXPECT_EQ(refused.error, QStringLiteral("HTTP 401"));
+    EXPECT_TRUE(refused.leaves.empty());
+}
+
 TEST_F(CustomAPIFetchTest, RefusesHeadersThatWouldAddHeaderLinesAndSendsNothing) {
     server.reply("/stats", 200, "{}");
     const std::pair<const char*, QString> cases[] = {
