@@ -7,7 +7,7 @@ QString WebError::text() const {
         case Kind::invalidUrl:
             return QStringLiteral("Invalid URL");
         case Kind::invalidHeader:
-            return QStringLiteral("Invalid request header");
+            return detail.isEmpty() ? QStringLiteral("Invalid request header") : detail;
         case Kind::timedOut:
             return QStringLiteral("The request timed out.");
         case Kind::hostNotFound:

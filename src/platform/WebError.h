@@ -30,6 +30,8 @@ struct WebError {
     // gave one (one line, shortened, without the address or a key).
     long httpStatus = 0;
     QString serviceMessage{};
+    // With invalidHeader: which header was refused and why (never its value).
+    QString detail{};
 
     // The sentence shown to the user.
     QString text() const;

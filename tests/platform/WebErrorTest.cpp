@@ -18,6 +18,8 @@ TEST(WebError, EachKindShowsItsSentence) {
     const ShownError cases[] = {
         {{Kind::invalidUrl}, "Invalid URL"},
         {{Kind::invalidHeader}, "Invalid request header"},
+        {{Kind::invalidHeader, 0, {}, QStringLiteral("The header name \"X Y\" is not a token.")},
+         "The header name \"X Y\" is not a token."},
         {{Kind::timedOut}, "The request timed out."},
         {{Kind::hostNotFound}, "A server with the specified hostname could not be found."},
         {{Kind::cannotConnect}, "Could not connect to the server."},
