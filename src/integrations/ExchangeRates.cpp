@@ -1,6 +1,6 @@
 #include "integrations/ExchangeRates.h"
 
-#include "integrations/IntegrationNumbers.h"
+#include "integrations/ServiceJson.h"
 #include "integrations/ServiceRequest.h"
 #include "model/Money.h"
 #include "platform/JsonFields.h"

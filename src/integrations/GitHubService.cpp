@@ -1,6 +1,6 @@
 #include "integrations/GitHubService.h"
 
-#include "integrations/IntegrationNumbers.h"
+#include "integrations/ServiceJson.h"
 #include "integrations/ServiceRequest.h"
 #include "platform/JsonFields.h"
 
@@ -126,11 +126,6 @@ Failure readOpenPullRequests(const GitHubApi& api, const QString& username, GitH
     return readCount(*search.value, "total_count", stats.openPRs) ? std::nullopt : outOfRange();
 }
 
-GitHubFetch failed(GitHubStats stats, const WebError& error) {
-    stats.error = error.text();
-    return {std::move(stats), error};
-}
-
 int yearsOf(ContributionLayout layout) {
     switch (layout) {
         case ContributionLayout::y2:
@@ -156,7 +151,7 @@ Weeks weeksOf(const json& user, int alias) {
     const json* calendar = span ? jsonfield::object(*span, "contributionCalendar") : nullptr;
     const json* weeks = calendar ? jsonfield::member(*calendar, "weeks") : nullptr;
     Weeks result;
-    for (const json& week : weeks && weeks->is_array() ? *weeks : json::array()) {
+    for (const json& week : elementsOf(weeks)) {
         const json* days = jsonfield::member(week, "contributionDays");
         if (!days || !days->is_array())
             continue;
@@ -221,7 +216,7 @@ GitHubFetch fetch(const IntegrationEndpoints& endpoints, const QString& username
     stats.connectionId = QUuid::createUuid();
     stats.username = username;
     if (!isUserName(username))
-        return failed(std::move(stats), *notAUserName());
+        return readOutcome<GitHubFetch>(std::move(stats), notAUserName(), clock);
     const GitHubApi api(endpoints.gitHub, token, options);
     bool isOwner = false;
     Failure failure = readProfile(api, username, stats, isOwner);
@@ -229,10 +224,7 @@ GitHubFetch fetch(const IntegrationEndpoints& endpoints, const QString& username
         failure = readStars(api, username, isOwner, stats);
     if (!failure)
         failure = readOpenPullRequests(api, username, stats);
-    if (failure)
-        return failed(std::move(stats), *failure);
-    stats.updated = clock.now();
-    return {std::move(stats), std::nullopt};
+    return readOutcome<GitHubFetch>(std::move(stats), failure, clock);
 }
 
 ContributionFetch fetchContributions(const IntegrationEndpoints& endpoints, const QString& username,

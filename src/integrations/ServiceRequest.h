@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/ProviderHTTP.h"
+#include "seams/Clock.h"
 
 #include <QString>
+#include <optional>
 
 namespace tesk {
 
@@ -16,5 +18,16 @@ JsonResult serviceJson(const HttpRequest& request, const HttpOptions& options,
 // `text` percent-encoded as one path segment or one query value: every
 // character but letters, digits and "-._~" is escaped.
 QString encodedPiece(const QString& text);
+
+// The outcome of one read of a service: after a failure the record's
+// `error` is its text, else the record was `updated` now.
+template <typename Outcome, typename Record>
+Outcome readOutcome(Record record, const std::optional<WebError>& failure, const Clock& clock) {
+    if (failure)
+        record.error = failure->text();
+    else
+        record.updated = clock.now();
+    return Outcome{std::move(record), failure};
+}
 
 }  // namespace tesk

@@ -1,6 +1,6 @@
 #include "integrations/StripeService.h"
 
-#include "integrations/IntegrationNumbers.h"
+#include "integrations/ServiceJson.h"
 #include "integrations/ServiceRequest.h"
 #include "model/Money.h"
 #include "platform/JsonFields.h"
@@ -64,7 +64,7 @@ public:
             if (answer.error)
                 return answer.error;
             const json* data = jsonfield::member(*answer.value, "data");
-            for (const json& object : data && data->is_array() ? *data : json::array()) {
+            for (const json& object : elementsOf(data)) {
                 if (object.is_object())
                     each(object);
             }
@@ -200,7 +200,7 @@ public:
         CheckedSum items;
         const json* list = jsonfield::object(subscription, "items");
         const json* data = list ? jsonfield::member(*list, "data") : nullptr;
-        for (const json& item : data && data->is_array() ? *data : json::array()) {
+        for (const json& item : elementsOf(data)) {
             if (const std::optional<ItemAmount> amount = itemAmount(item, currency_))
                 addItem(*amount, items);
         }
@@ -251,11 +251,6 @@ Failure readSubscriptions(const StripeApi& api, const ExchangeRates& rates, Stri
     return std::nullopt;
 }
 
-StripeFetch failed(StripeStats stats, const WebError& error) {
-    stats.error = error.text();
-    return {std::move(stats), error};
-}
-
 }  // namespace
 
 StripeFetch fetch(const IntegrationEndpoints& endpoints, const QString& key,
@@ -264,7 +259,7 @@ StripeFetch fetch(const IntegrationEndpoints& endpoints, const QString& key,
     StripeStats stats;
     stats.connectionId = QUuid::createUuid();
     if (const Failure failure = readBalance(api, stats))
-        return failed(std::move(stats), *failure);
+        return readOutcome<StripeFetch>(std::move(stats), failure, clock);
     const ExchangeRates rates =
         fetchExchangeRates(endpoints.exchangeRates, stats.currency, options);
     const QDateTime now = clock.now();
@@ -275,10 +270,7 @@ StripeFetch fetch(const IntegrationEndpoints& endpoints, const QString& key,
         failure = readNewCustomers(api, since, stats);
     if (!failure)
         failure = readSubscriptions(api, rates, stats);
-    if (failure)
-        return failed(std::move(stats), *failure);
-    stats.updated = clock.now();
-    return {std::move(stats), std::nullopt};
+    return readOutcome<StripeFetch>(std::move(stats), failure, clock);
 }
 
 std::optional<qint64> monthlyCents(qint64 amount, const nlohmann::json& recurring) {

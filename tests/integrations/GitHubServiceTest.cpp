@@ -114,7 +114,7 @@ TEST_F(GitHubServiceTest, AnotherUsersTokenReadsTheNamedUserAndOnlyPublicReposit
 }
 
 TEST_F(GitHubServiceTest, AFailedProfileIsTheErrorAndNothingElseIsAsked) {
-    const FailedAnswer answers[] = {
+    std::vector<FailedAnswer> answers = {
         {"404 with GitHub's message",
          404,
          R"({"message":"Not Found","documentation_url":"https://docs.github.com/rest"})",
@@ -139,19 +139,6 @@ TEST_F(GitHubServiceTest, AFailedProfileIsTheErrorAndNothingElseIsAsked) {
          "application/json",
          "60",
          {Kind::httpStatus, 429, QStringLiteral("API rate limit exceeded")}},
-        {"a web page instead of JSON",
-         200,
-         "<html><body>Unicorn!</body></html>",
-         "text/html",
-         nullptr,
-         {Kind::notJson}},
-        {"an empty body", 200, "", "application/json", nullptr, {Kind::notJson}},
-        {"a body cut short",
-         200,
-         R"({"login":"octocat","follo)",
-         "application/json",
-         nullptr,
-         {Kind::notJson}},
         {"followers beyond 64 bits",
          200,
          R"({"followers":1e20,"public_repos":1})",
@@ -159,6 +146,9 @@ TEST_F(GitHubServiceTest, AFailedProfileIsTheErrorAndNothingElseIsAsked) {
          nullptr,
          {Kind::numberOutOfRange}},
     };
+    for (const FailedAnswer& unreadable :
+         test::unreadableAnswers(R"({"login":"octocat","followers":42,"public_repos":7})"))
+        answers.push_back(unreadable);
     for (const FailedAnswer& answer : answers) {
         serve("/users/octocat", answer);
         server.clearRequests();

@@ -30,6 +30,17 @@ inline void PrintTo(const FailedAnswer& answer, std::ostream* out) {
     *out << answer.what;
 }
 
+// Answers of 200 that hold no JSON: a web page (as a captive portal sends),
+// nothing, and `body` cut off in the middle.
+inline std::vector<FailedAnswer> unreadableAnswers(const std::string& body) {
+    const WebError notJson{WebError::Kind::notJson};
+    return {{"a web page instead of JSON", 200, "<!doctype html><title>Sign in</title>",
+             "text/html", nullptr, notJson},
+            {"an empty body", 200, "", "application/json", nullptr, notJson},
+            {"a body cut short", 200, body.substr(0, body.size() / 2), "application/json", nullptr,
+             notJson}};
+}
+
 // A loopback server standing in for every service, the table of addresses
 // pointed at it, and a clock on a Berlin morning.
 class IntegrationFixture : public ::testing::Test {

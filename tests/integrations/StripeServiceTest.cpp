@@ -217,7 +217,7 @@ TEST_F(StripeServiceTest, AListThatNeverEndsIsReadForTwentyPages) {
 }
 
 TEST_F(StripeServiceTest, AFailedBalanceIsTheErrorAndNothingElseIsAsked) {
-    const FailedAnswer answers[] = {
+    std::vector<FailedAnswer> answers = {
         {"401 with Stripe's message",
          401,
          R"({"error":{"message":"Invalid API Key provided: sk_test_****2345","type":"invalid_request_error"}})",
@@ -236,19 +236,6 @@ TEST_F(StripeServiceTest, AFailedBalanceIsTheErrorAndNothingElseIsAsked) {
          "application/json",
          "2",
          {Kind::httpStatus, 429, QStringLiteral("Too many requests hit the API too quickly.")}},
-        {"a web page instead of JSON",
-         200,
-         "<!doctype html><title>Login</title>",
-         "text/html",
-         nullptr,
-         {Kind::notJson}},
-        {"an empty body", 200, "", "application/json", nullptr, {Kind::notJson}},
-        {"a body cut short",
-         200,
-         R"({"available":[{"amount":12)",
-         "application/json",
-         nullptr,
-         {Kind::notJson}},
         {"a list, not an object", 200, "[1,2]", "application/json", nullptr, {Kind::notJson}},
         {"an amount beyond 64 bits",
          200,
@@ -263,6 +250,9 @@ TEST_F(StripeServiceTest, AFailedBalanceIsTheErrorAndNothingElseIsAsked) {
          nullptr,
          {Kind::notJson}},
     };
+    for (const FailedAnswer& unreadable :
+         test::unreadableAnswers(R"({"available":[{"amount":12345,"currency":"usd"}]})"))
+        answers.push_back(unreadable);
     for (const FailedAnswer& answer : answers) {
         serve("/v1/balance", answer);
         server.clearRequests();

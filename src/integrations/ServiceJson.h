@@ -12,6 +12,12 @@ namespace tesk {
 // 2^63: the first magnitude a signed 64-bit integer cannot hold.
 inline constexpr double beyond64Bits = 9223372036854775808.0;
 
+// The elements of a JSON list; none when `value` is missing or no list.
+inline const nlohmann::json& elementsOf(const nlohmann::json* value) {
+    static const nlohmann::json none = nlohmann::json::array();
+    return value && value->is_array() ? *value : none;
+}
+
 // A member that should hold a whole number, read the way the services mean
 // it: missing, or of another type, it is `fallback`; a whole number beyond
 // 64 bits (a float that large included) reads as nullopt, so that it is
