@@ -83,13 +83,14 @@ QImage screenImage(const QString& display) {
     return image;
 }
 
-RealXfdesktop::RealXfdesktop(QProcessEnvironment env) {
+DesktopProgram::DesktopProgram(const QString& program, const QStringList& arguments,
+                               QProcessEnvironment env) {
     process_.setProcessEnvironment(env);
-    process_.start(QStringLiteral("xfdesktop"), {QStringLiteral("--sm-client-disable")});
+    process_.start(program, arguments);
     process_.waitForStarted(10000);
 }
 
-RealXfdesktop::~RealXfdesktop() {
+DesktopProgram::~DesktopProgram() {
     if (process_.state() == QProcess::NotRunning)
         return;
     process_.terminate();
@@ -99,7 +100,7 @@ RealXfdesktop::~RealXfdesktop() {
     }
 }
 
-QString RealXfdesktop::errorText() {
+QString DesktopProgram::errorText() {
     return QString::fromLocal8Bit(process_.readAllStandardError());
 }
 

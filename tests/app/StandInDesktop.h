@@ -33,14 +33,15 @@ private:
 // What the X server shows on its whole screen.
 QImage screenImage(const QString& display);
 
-// xfdesktop itself, drawing the icons of `home`'s desktop on the picture
-// xfconf names, for as long as the object lives.
-class RealXfdesktop {
+// A desktop's own program that draws its picture and the icons of the home
+// folder's desktop (xfdesktop, pcmanfm --desktop), for as long as the object
+// lives.
+class DesktopProgram {
 public:
-    explicit RealXfdesktop(QProcessEnvironment env);
-    ~RealXfdesktop();
-    RealXfdesktop(const RealXfdesktop&) = delete;
-    RealXfdesktop& operator=(const RealXfdesktop&) = delete;
+    DesktopProgram(const QString& program, const QStringList& arguments, QProcessEnvironment env);
+    ~DesktopProgram();
+    DesktopProgram(const DesktopProgram&) = delete;
+    DesktopProgram& operator=(const DesktopProgram&) = delete;
 
     bool isRunning() const { return process_.state() == QProcess::Running; }
     QString errorText();

@@ -814,6 +814,16 @@ std::vector<QPoint> pixelsNotOf(const QImage& screen, QRgb colour) {
     return found;
 }
 
+// The screen shows the user's picture of one colour under a few icons in its
+// top left corner; `screen` and `icon` are what it shows and where the icons are.
+bool showsIconsOn(const QString& display, QRgb colour, QImage& screen, std::vector<QPoint>& icon) {
+    screen = screenImage(display);
+    if (screen.isNull() || !near(screen.pixel(screen.width() - 5, screen.height() - 5), colour))
+        return false;
+    icon = pixelsNotOf(screen.copy(0, 0, screen.width() / 4, screen.height() / 4), colour);
+    return icon.size() > 500;
+}
+
 double shareUnchanged(const std::vector<QPoint>& points, const QImage& before,
                       const QImage& after) {
     const auto same = std::count_if(points.begin(), points.end(), [&](const QPoint& p) {
@@ -843,7 +853,9 @@ TEST(TeskProcess, XfdesktopKeepsItsIconsOverTheWallpaper) {
     QProcessEnvironment desktopEnv = env;
     desktopEnv.insert(QStringLiteral("HOME"), xfce.home.path());
     ASSERT_TRUE(QDir(xfce.home.path()).mkpath(QStringLiteral("Desktop")));
-    auto xfdesktop = std::make_unique<RealXfdesktop>(desktopEnv);
+    auto xfdesktop = std::make_unique<DesktopProgram>(
+        QStringLiteral("xfdesktop"), QStringList{QStringLiteral("--sm-client-disable")},
+        desktopEnv);
     ASSERT_TRUE(xfdesktop->isRunning()) << xfdesktop->errorText().toStdString();
     // The user's picture with the home folder's icon in the top left corner.
     QImage before;
@@ -901,6 +913,66 @@ TEST(TeskProcess, XfdesktopKeepsItsIconsOverTheWallpaper) {
     ASSERT_TRUE(windowed.waitUntilRunning()) << windowed.stderrText().toStdString();
     EXPECT_TRUE(eventually([&] { return xfce.showsUsers(); }));
     EXPECT_EQ(windowed.stop(SIGTERM), 0);
+}
+
+// pcmanfm, as LXDE runs it: the same, with the picture in pcmanfm's own
+// settings file and the icon of a file on the desktop.
+TEST(TeskProcess, PcmanfmKeepsItsIconsOverTheWallpaper) {
+    DesktopSession session({.windowManager = true, .trayHost = false});
+    ASSERT_TRUE(session.isReady());
+    TempDir home;
+    const QRgb usersColour = qRgb(42, 127, 98);
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(usersColour);
+    const QString users = home.file(QStringLiteral("green.png"));
+    ASSERT_TRUE(picture.save(users));
+    const QString settings =
+        home.path() + QStringLiteral("/config/pcmanfm/default/desktop-items-0.conf");
+    const auto settingsSay = [&](const QString& path) {
+        return QString::fromUtf8(readFile(settings)).contains(QStringLiteral("wallpaper=") + path);
+    };
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).absolutePath()));
+    ASSERT_TRUE(
+        writeFile(settings, QStringLiteral("[*]\nwallpaper_mode=stretch\nwallpaper_common=1\n"
+                                           "wallpaper=%1\n")
+                                .arg(users)
+                                .toUtf8()));
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Desktop")));
+    ASSERT_TRUE(writeFile(home.path() + QStringLiteral("/Desktop/notes.txt"), "a note\n"));
+    QProcessEnvironment env = session.environment(home.path());
+    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("LXDE"));
+    DesktopProgram pcmanfm(QStringLiteral("pcmanfm"), {QStringLiteral("--desktop")}, env);
+    ASSERT_TRUE(pcmanfm.isRunning()) << pcmanfm.errorText().toStdString();
+    QImage before;
+    std::vector<QPoint> icon;
+    ASSERT_TRUE(eventually([&] {
+        return showsIconsOn(session.display(), usersColour, before, icon);
+    })) << pcmanfm.errorText().toStdString();
+
+    RunningTesk tesk(session, env);
+    ASSERT_TRUE(tesk.waitUntilRunning()) << tesk.stderrText().toStdString();
+    const QString ownFolder = home.path() + QStringLiteral("/runtime/tesk/");
+    ASSERT_TRUE(eventually([&] { return settingsSay(ownFolder); }))
+        << readFile(settings).toStdString() << tesk.stderrText().toStdString();
+    const QString shown =
+        QRegularExpression(QStringLiteral("^wallpaper=(.*)$"), QRegularExpression::MultilineOption)
+            .match(QString::fromUtf8(readFile(settings)))
+            .captured(1);
+    const QImage tesks = QImage(shown).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(tesks.size(), before.size()) << shown.toStdString();
+    const QPoint away(before.width() - 5, before.height() - 5);
+    QImage after;
+    EXPECT_TRUE(eventually([&] {
+        after = screenImage(session.display());
+        return near(after.pixel(away), tesks.pixel(away));
+    }));
+    EXPECT_GT(shareUnchanged(icon, before, after), 0.5);
+    EXPECT_LT(shareUnchanged(icon, tesks, after), 0.5);
+
+    EXPECT_EQ(tesk.stop(SIGTERM), 0);
+    EXPECT_TRUE(eventually([&] { return settingsSay(users); })) << readFile(settings).toStdString();
+    EXPECT_TRUE(
+        eventually([&] { return near(screenImage(session.display()).pixel(away), usersColour); }));
 }
 
 }  // namespace
