@@ -12,6 +12,7 @@ Q_DECLARE_LOGGING_CATEGORY(platformLog)   // tesk.platform
 Q_DECLARE_LOGGING_CATEGORY(storageLog)    // tesk.storage
 Q_DECLARE_LOGGING_CATEGORY(monitorsLog)   // tesk.monitors
 Q_DECLARE_LOGGING_CATEGORY(contextLog)    // tesk.context
+Q_DECLARE_LOGGING_CATEGORY(integrationsLog)  // tesk.integrations
 Q_DECLARE_LOGGING_CATEGORY(settingsLog)   // tesk.settings
 Q_DECLARE_LOGGING_CATEGORY(wallpaperLog)  // tesk.wallpaper
 Q_DECLARE_LOGGING_CATEGORY(petLog)        // tesk.pet

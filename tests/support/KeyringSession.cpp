@@ -1,0 +1,147 @@
+#include "support/KeyringSession.h"
+
+#include "support/Eventually.h"
+#include "support/ProbeProcess.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <atomic>
+
+namespace tesk::test {
+
+namespace {
+
+void stop(QProcess& process) {
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+}
+
+QString busConfig(const QString& folder) {
+    return QStringLiteral(
+               "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+               "1.0//EN\"\n"
+               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+               "<busconfig>\n"
+               "  <type>session</type>\n"
+               "  <listen>unix:tmpdir=%1</listen>\n"
+               "  <servicedir>%1/services</servicedir>\n"
+               "  <policy context=\"default\">\n"
+               "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+               "    <allow eavesdrop=\"true\"/>\n"
+               "    <allow own=\"*\"/>\n"
+               "  </policy>\n"
+               "</busconfig>\n")
+        .arg(folder);
+}
+
+}  // namespace
+
+KeyringSession::KeyringSession(Keyring keyring) {
+    const QString runtime = dir_.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QDir().mkpath(dir_.filePath(QStringLiteral("services")));
+    QDir().mkpath(dir_.filePath(QStringLiteral("data")));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    environment_.set("XDG_RUNTIME_DIR", runtime);
+    environment_.set("XDG_DATA_HOME", dir_.filePath(QStringLiteral("data")));
+    if (!startBus())
+        return;
+    ready_ = keyring == Keyring::none || startKeyring();
+}
+
+KeyringSession::~KeyringSession() {
+    stop(keyring_);
+    stop(bus_);
+}
+
+bool KeyringSession::startBus() {
+    const QString config = dir_.filePath(QStringLiteral("bus.conf"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly)) {
+        lastError_ = QStringLiteral("cannot write the bus configuration");
+        return false;
+    }
+    file.write(busConfig(dir_.path()).toUtf8());
+    file.close();
+    bus_.start(QStringLiteral("dbus-daemon"),
+               {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                QStringLiteral("--print-address=1")});
+    address_ = readLineOf(bus_, 15000);
+    if (address_.isEmpty()) {
+        lastError_ = QStringLiteral("dbus-daemon did not start: ") +
+                     QString::fromLocal8Bit(bus_.readAllStandardError());
+        return false;
+    }
+    environment_.set("DBUS_SESSION_BUS_ADDRESS", address_);
+    return true;
+}
+
+bool KeyringSession::startKeyring() {
+    keyring_.setProcessEnvironment(environment());
+    keyring_.start(QStringLiteral("gnome-keyring-daemon"),
+                   {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+                    QStringLiteral("--components=secrets")});
+    if (!keyring_.waitForStarted(10000)) {
+        lastError_ =
+            QStringLiteral("gnome-keyring-daemon did not start: ") + keyring_.errorString();
+        return false;
+    }
+    // An empty password would make it prompt.
+    keyring_.write("test-keyring-password");
+    keyring_.closeWriteChannel();
+    static std::atomic<int> counter{0};
+    const QString name = QStringLiteral("tesk-keyring-session-%1").arg(++counter);
+    bool owned = false;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(address_, name);
+        owned = eventually([&] {
+            return keyring_.state() == QProcess::Running &&
+                   bus.interface()
+                       ->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"))
+                       .value();
+        });
+    }
+    QDBusConnection::disconnectFromBus(name);
+    if (!owned) {
+        lastError_ = QStringLiteral("gnome-keyring-daemon did not offer the Secret Service: ") +
+                     QString::fromLocal8Bit(keyring_.readAllStandardError());
+    }
+    return owned;
+}
+
+QProcessEnvironment KeyringSession::environment() const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), dir_.path());
+    return environment;
+}
+
+QString KeyringSession::lookUp(const QString& service, const QString& account) const {
+    QProcess tool;
+    tool.setProcessEnvironment(environment());
+    tool.start(QStringLiteral("secret-tool"), {QStringLiteral("lookup"), QStringLiteral("service"),
+                                               service, QStringLiteral("account"), account});
+    tool.waitForFinished(30000);
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+bool KeyringSession::store(const QString& service, const QString& account,
+                           const QString& secret) const {
+    QProcess tool;
+    tool.setProcessEnvironment(environment());
+    tool.start(QStringLiteral("secret-tool"),
+               {QStringLiteral("store"), QStringLiteral("--label=test"), QStringLiteral("service"),
+                service, QStringLiteral("account"), account});
+    tool.write(secret.toUtf8());
+    tool.closeWriteChannel();
+    return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit &&
+           tool.exitCode() == 0;
+}
+
+}  // namespace tesk::test
