@@ -416,6 +416,10 @@ void IntegrationsStore::migrateLegacyConnectionsIfNeeded() {
         return;
     }
     const LegacyPlan plan = planLegacyConnections();
+    if (plan.connections.empty()) {
+        defaults_.setBool(integrationKeys::connectionsMigrated, true);
+        return;
+    }
     if (plan.moves.empty()) {
         finishLegacyConnections(plan, {});
         return;
