@@ -78,6 +78,11 @@ AppShell::AppShell(SingleInstance& instance, QObject* parent)
     followDisplaysAndChoices(screenChanges_, runtime_.bus(), wallpaper_, pets_);
     setUpDisplayMode();
     connect(&instance, &SingleInstance::reopenRequested, this, &AppShell::reopen);
+    connect(&instance, &SingleInstance::integrationsChangedElsewhere, this,
+            [this] { runtime_.readPreferencesFileNow(); });
+    runtime_.integrations().setTrack([this](const QString& event, const EventProperties& props) {
+        analytics_.send(event, props);
+    });
     instance.setRenderer([this](const QString& path, int width, int height, double scale) {
         return renderToFile(runtime_, RenderRequest{path, QSize(width, height), scale});
     });

@@ -39,6 +39,10 @@ void SingleInstance::Reopen() {
     Q_EMIT reopenRequested();
 }
 
+void SingleInstance::IntegrationsChanged() {
+    Q_EMIT integrationsChangedElsewhere();
+}
+
 QString SingleInstance::Snapshot() {
     return snapshot_ ? snapshot_() : QStringLiteral("{}");
 }

@@ -34,9 +34,12 @@ public Q_SLOTS:
     Q_SCRIPTABLE void Reopen();
     Q_SCRIPTABLE QString Snapshot();
     Q_SCRIPTABLE QString Render(const QString& path, int width, int height, double scale);
+    // `tesk connections` changed the connections in the defaults file.
+    Q_SCRIPTABLE void IntegrationsChanged();
 
 Q_SIGNALS:
     void reopenRequested();
+    void integrationsChangedElsewhere();
 
 private:
     std::function<QString()> snapshot_;

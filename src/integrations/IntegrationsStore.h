@@ -59,6 +59,7 @@ public:
     IntegrationsStore(DefaultsStore& defaults, NotificationBus& bus, IntegrationSecrets& secrets,
                       Track track = {}, QObject* parent = nullptr);
     ~IntegrationsStore() override;
+    void setTrack(Track track) { track_ = std::move(track); }
 
     const std::vector<IntegrationConnection>& connections() const { return connections_; }
     std::vector<IntegrationConnection> connections(const QString& provider) const;
