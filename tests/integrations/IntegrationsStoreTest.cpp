@@ -326,6 +326,23 @@ TEST_F(StoreTest, TheQuoteSwitchIsOnUnlessStoredOff) {
     EXPECT_EQ(storedDefaults()[integrationKeys::quoteEnabled], QJsonValue(true));
 }
 
+TEST_F(StoreTest, TakesInConnectionsAnotherProgramWrote) {
+    IntegrationsStore& store = open();
+    const IntegrationConnection mine = store.addConnection(QStringLiteral("rss"), {}, {});
+    ASSERT_TRUE(eventually([&] { return posts_ == 1; }));
+    {
+        DefaultsStore other(defaultsPath());
+        other.setData(
+            integrationKeys::connections,
+            QJsonDocument::fromJson(R"([{"provider": "reddit", "name": "Other"}])").array());
+    }
+    store.reload(defaults_->reload().changedKeys);
+    ASSERT_EQ(store.connections().size(), 1u);
+    EXPECT_EQ(store.connections().front().name, QStringLiteral("Other"));
+    EXPECT_EQ(store.connection(mine.id), std::nullopt);
+    EXPECT_TRUE(eventually([&] { return posts_ == 2; }));
+}
+
 class NoKeyringTest : public StoreTest {
 protected:
     NoKeyringTest() : StoreTest(KeyringSession::Keyring::none) {}
