@@ -85,6 +85,16 @@ void IntegrationsStore::offMain(std::function<Result()> work,
     });
 }
 
+void IntegrationsStore::removeSecretsLater(const QStringList& accounts) {
+    offMain<bool>(
+        [this, accounts] {
+            for (const QString& account : accounts)
+                secrets_.remove(account);
+            return true;
+        },
+        [](const bool&) {});
+}
+
 void IntegrationsStore::waitForKeyring() {
     keyring_.waitForDone();
 }
@@ -464,13 +474,7 @@ void IntegrationsStore::finishLegacyConnections(const LegacyPlan& plan,
     }
     defaults_.setBool(integrationKeys::connectionsMigrated, true);
     notifyChanged();
-    offMain<bool>(
-        [this, oldAccounts] {
-            for (const QString& account : oldAccounts)
-                secrets_.remove(account);
-            return true;
-        },
-        [](const bool&) {});
+    removeSecretsLater(oldAccounts);
 }
 
 void IntegrationsStore::removeDeprecatedCursorConnectionsIfNeeded() {
@@ -492,13 +496,7 @@ void IntegrationsStore::removeDeprecatedCursorConnectionsIfNeeded() {
     if (accounts.isEmpty())
         return;
     notifyChanged();
-    offMain<bool>(
-        [this, accounts] {
-            for (const QString& account : accounts)
-                secrets_.remove(account);
-            return true;
-        },
-        [](const bool&) {});
+    removeSecretsLater(accounts);
 }
 
 }  // namespace tesk

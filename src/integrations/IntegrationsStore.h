@@ -121,6 +121,8 @@ private:
     void removeDeprecatedCursorConnectionsIfNeeded();
     void saveConnections();
     void notifyChanged();
+    // Leftovers nobody waits for; what the keyring answers changes nothing.
+    void removeSecretsLater(const QStringList& accounts);
     void setReady(const QUuid& id, bool ready);
     void noteResult(const QUuid& id, const KeychainResult& result);
     IntegrationConnection newConnection(const QString& provider, const QString& name,

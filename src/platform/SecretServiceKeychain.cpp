@@ -165,17 +165,30 @@ SecretServiceKeychain::Connection* SecretServiceKeychain::connection(
     return connection_.get();
 }
 
-KeychainRead SecretServiceKeychain::get(const QString& account) {
+template <typename Result, typename Work>
+Result SecretServiceKeychain::withService(Work work) {
     QMutexLocker lock(&mutex_);
     std::optional<KeychainError> failure;
     Connection* open = connection(failure);
-    if (!open)
-        return {std::nullopt, failure};
+    if (!open) {
+        Result refused;
+        refused.error = failure;
+        return refused;
+    }
+    return work(open->service);
+}
+
+KeychainRead SecretServiceKeychain::get(const QString& account) {
+    return withService<KeychainRead>(
+        [&](SecretService* service) { return read(service, account); });
+}
+
+KeychainRead SecretServiceKeychain::read(SecretService* service, const QString& account) {
     Attributes attributes(service_, account);
     GErrorHolder error;
     ItemList found;
     found.list = secret_service_search_sync(
-        open->service, &schema, attributes.table,
+        service, &schema, attributes.table,
         SecretSearchFlags(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr,
         &error.error);
     if (error.error)
@@ -193,19 +206,20 @@ KeychainRead SecretServiceKeychain::get(const QString& account) {
 }
 
 KeychainResult SecretServiceKeychain::set(const QString& account, const QString& secret) {
-    QMutexLocker lock(&mutex_);
-    std::optional<KeychainError> failure;
-    Connection* open = connection(failure);
-    if (!open)
-        return {failure};
+    return withService<KeychainResult>(
+        [&](SecretService* service) { return store(service, account, secret); });
+}
+
+KeychainResult SecretServiceKeychain::store(SecretService* service, const QString& account,
+                                            const QString& secret) {
     Attributes attributes(service_, account);
     const QByteArray bytes = secret.toUtf8();
     SecretValue* value = secret_value_new(bytes.constData(), bytes.size(), "text/plain");
     const QByteArray label = QStringLiteral("Tesk: %1").arg(account).toUtf8();
     GErrorHolder error;
-    const gboolean stored = secret_service_store_sync(open->service, &schema, attributes.table,
-                                                      SECRET_COLLECTION_DEFAULT, label.constData(),
-                                                      value, nullptr, &error.error);
+    const gboolean stored =
+        secret_service_store_sync(service, &schema, attributes.table, SECRET_COLLECTION_DEFAULT,
+                                  label.constData(), value, nullptr, &error.error);
     secret_value_unref(value);
     if (!stored) {
         if (error.error)
@@ -217,31 +231,30 @@ KeychainResult SecretServiceKeychain::set(const QString& account, const QString&
 }
 
 KeychainResult SecretServiceKeychain::remove(const QString& account) {
-    QMutexLocker lock(&mutex_);
-    std::optional<KeychainError> failure;
-    Connection* open = connection(failure);
-    if (!open)
-        return {failure};
+    return withService<KeychainResult>(
+        [&](SecretService* service) { return clear(service, account); });
+}
+
+KeychainResult SecretServiceKeychain::clear(SecretService* service, const QString& account) {
     Attributes attributes(service_, account);
     GErrorHolder error;
     // False without an error: there was nothing to remove.
-    secret_service_clear_sync(open->service, &schema, attributes.table, nullptr, &error.error);
+    secret_service_clear_sync(service, &schema, attributes.table, nullptr, &error.error);
     if (error.error)
         return {errorOf(error.error, "could not delete the key")};
     return {};
 }
 
 KeychainItems SecretServiceKeychain::items() {
-    QMutexLocker lock(&mutex_);
-    std::optional<KeychainError> failure;
-    Connection* open = connection(failure);
-    if (!open)
-        return {{}, failure};
+    return withService<KeychainItems>([&](SecretService* service) { return list(service); });
+}
+
+KeychainItems SecretServiceKeychain::list(SecretService* service) {
     Attributes attributes(service_, std::nullopt);
     GErrorHolder error;
     ItemList found;
     found.list = secret_service_search_sync(
-        open->service, &schema, attributes.table,
+        service, &schema, attributes.table,
         SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS),
         nullptr, &error.error);
     if (error.error)

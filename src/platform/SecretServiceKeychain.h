@@ -6,6 +6,9 @@
 #include <QString>
 #include <memory>
 
+// libsecret's proxy of the service.
+struct _SecretService;
+
 namespace tesk {
 
 // The keyring through the Secret Service (GNOME Keyring, KWallet, KeePassXC)
@@ -29,9 +32,17 @@ public:
     static const QString unavailableMessage;
 
 private:
+    using SecretService = ::_SecretService;
     struct Connection;
     // The open connection, or the error; with mutex_ held.
     Connection* connection(std::optional<KeychainError>& error);
+    // Runs `work` with the open service under the lock, or gives the error.
+    template <typename Result, typename Work>
+    Result withService(Work work);
+    KeychainRead read(SecretService* service, const QString& account);
+    KeychainResult store(SecretService* service, const QString& account, const QString& secret);
+    KeychainResult clear(SecretService* service, const QString& account);
+    KeychainItems list(SecretService* service);
 
     const QString service_;
     QMutex mutex_;

@@ -1,13 +1,13 @@
 // The real tesk executable's `connections` command against a real
 // gnome-keyring on a private bus.
 #include "support/Eventually.h"
+#include "support/Files.h"
 #include "support/KeyringSession.h"
 
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -63,17 +63,6 @@ protected:
         return file.readAll();
     }
 
-    bool anyFileHolds(const QByteArray& text) const {
-        QDirIterator files(session_.folder(), QDir::Files | QDir::Hidden,
-                           QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            QFile file(files.next());
-            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
-                return true;
-        }
-        return false;
-    }
-
     KeyringSession session_;
 };
 
@@ -108,7 +97,7 @@ TEST_F(ConnectionsCommandTest, AddsListsAndRemovesWithoutEverShowingTheKey) {
                            QStringLiteral("yes"), QStringLiteral("yes"), QStringLiteral("-")}));
     EXPECT_TRUE(lines[2].contains(QStringLiteral("RSS feed")));
     EXPECT_FALSE(listed.out.contains(QStringLiteral("sk_test")));
-    EXPECT_FALSE(anyFileHolds("sk_test_51abc"));
+    EXPECT_FALSE(anyFileHolds(session_.folder(), "sk_test_51abc"));
 
     const Outcome removed = tesk({QStringLiteral("remove"), id});
     ASSERT_EQ(removed.exitCode, 0) << removed.err.toStdString();
@@ -160,7 +149,7 @@ TEST_F(ConnectionsWithoutKeyringTest, SaysSoAndWritesNothing) {
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.err, QStringLiteral("tesk: No system keyring is available: install and start "
                                           "gnome-keyring or KWallet\n"));
-    EXPECT_FALSE(anyFileHolds("sk-proj-secret"));
+    EXPECT_FALSE(anyFileHolds(session_.folder(), "sk-proj-secret"));
     EXPECT_FALSE(defaultsFile().contains("configured"));
     EXPECT_FALSE(defaultsFile().contains("openai"));
 

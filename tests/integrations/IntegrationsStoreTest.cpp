@@ -1,11 +1,11 @@
 #include "integrations/IntegrationsStore.h"
 #include "platform/SecretServiceKeychain.h"
 #include "support/Eventually.h"
+#include "support/Files.h"
 #include "support/KeyringSession.h"
 
 #include <gtest/gtest.h>
 
-#include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <memory>
@@ -347,16 +347,6 @@ class NoKeyringTest : public StoreTest {
 protected:
     NoKeyringTest() : StoreTest(KeyringSession::Keyring::none) {}
 };
-
-bool anyFileHolds(const QString& folder, const QByteArray& text) {
-    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        QFile file(files.next());
-        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
-            return true;
-    }
-    return false;
-}
 
 TEST_F(NoKeyringTest, SaysSoAndWritesNothingOfTheSecret) {
     IntegrationsStore& store = open();

@@ -1,5 +1,6 @@
 #include "support/KeyringSession.h"
 
+#include "support/DbusMock.h"
 #include "support/Eventually.h"
 #include "support/ProbeProcess.h"
 
@@ -21,24 +22,6 @@ void stop(QProcess& process) {
         process.kill();
         process.waitForFinished(3000);
     }
-}
-
-QString busConfig(const QString& folder) {
-    return QStringLiteral(
-               "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
-               "1.0//EN\"\n"
-               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-               "<busconfig>\n"
-               "  <type>session</type>\n"
-               "  <listen>unix:tmpdir=%1</listen>\n"
-               "  <servicedir>%1/services</servicedir>\n"
-               "  <policy context=\"default\">\n"
-               "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-               "    <allow eavesdrop=\"true\"/>\n"
-               "    <allow own=\"*\"/>\n"
-               "  </policy>\n"
-               "</busconfig>\n")
-        .arg(folder);
 }
 
 }  // namespace
@@ -68,7 +51,11 @@ bool KeyringSession::startBus() {
         lastError_ = QStringLiteral("cannot write the bus configuration");
         return false;
     }
-    file.write(busConfig(dir_.path()).toUtf8());
+    // No service starts on demand: a keyring is there only when started.
+    file.write(
+        busConfiguration(dir_.path(), QStringLiteral("  <type>session</type>\n"
+                                                     "  <servicedir>%1/services</servicedir>\n")
+                                          .arg(dir_.path())));
     file.close();
     bus_.start(QStringLiteral("dbus-daemon"),
                {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
