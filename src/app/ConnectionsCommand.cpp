@@ -106,14 +106,38 @@ void settle(IntegrationsStore& store) {
     QCoreApplication::processEvents();
 }
 
-void tellRunningInstance() {
+// The running Tesk's answer to `method`, if one runs.
+std::optional<QDBusMessage> askRunningInstance(const QString& method) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
-        return;
-    bus.call(QDBusMessage::createMethodCall(SingleInstance::serviceName, SingleInstance::objectPath,
-                                            SingleInstance::serviceName,
-                                            QStringLiteral("IntegrationsChanged")),
-             QDBus::Block, 3000);
+        return std::nullopt;
+    const QDBusMessage answer = bus.call(
+        QDBusMessage::createMethodCall(SingleInstance::serviceName, SingleInstance::objectPath,
+                                       SingleInstance::serviceName, method),
+        QDBus::Block, 3000);
+    if (answer.type() != QDBusMessage::ReplyMessage)
+        return std::nullopt;
+    return answer;
+}
+
+void tellRunningInstance() {
+    askRunningInstance(QStringLiteral("IntegrationsChanged"));
+}
+
+QJsonObject errorsOfRunningInstance() {
+    const std::optional<QDBusMessage> answer =
+        askRunningInstance(QStringLiteral("ConnectionErrors"));
+    if (!answer || answer->arguments().isEmpty())
+        return {};
+    return QJsonDocument::fromJson(answer->arguments().front().toString().toUtf8()).object();
+}
+
+template <typename Record, typename Id>
+void addFetchErrors(QJsonObject& errors, const std::vector<Record>& records, Id Record::*id) {
+    for (const Record& record : records) {
+        if (record.error)
+            errors.insert(storedId(record.*id), *record.error);
+    }
 }
 
 QString yesNo(bool value) {
@@ -121,6 +145,7 @@ QString yesNo(bool value) {
 }
 
 int list(IntegrationsStore& store) {
+    const QJsonObject running = errorsOfRunningInstance();
     QString out = QStringLiteral("%1  %2  %3  %4  %5  %6\n")
                       .arg(QStringLiteral("ID"), -36)
                       .arg(QStringLiteral("PROVIDER"), -12)
@@ -135,7 +160,8 @@ int list(IntegrationsStore& store) {
                    .arg(c.name, -20)
                    .arg(yesNo(c.enabled), -3)
                    .arg(yesNo(store.isReady(c)), -5)
-                   .arg(store.lastError(c.id).value_or(QStringLiteral("-")));
+                   .arg(store.lastError(c.id).value_or(
+                       running.value(storedId(c.id)).toString(QStringLiteral("-"))));
     }
     printTo(stdout, out);
     return 0;
@@ -196,6 +222,22 @@ int remove(IntegrationsStore& store, const QUuid& id) {
 }
 
 }  // namespace
+
+QJsonObject connectionErrors(const AppState& state, const IntegrationsStore& store) {
+    QJsonObject errors;
+    addFetchErrors(errors, state.stripeStats(), &StripeStats::connectionId);
+    addFetchErrors(errors, state.githubStats(), &GitHubStats::connectionId);
+    addFetchErrors(errors, state.customResults(), &CustomAPIResult::id);
+    addFetchErrors(errors, state.revenueStats(), &RevenueStats::id);
+    addFetchErrors(errors, state.aiUsage(), &AIUsageStats::id);
+    addFetchErrors(errors, state.analyticsStats(), &AnalyticsStats::id);
+    addFetchErrors(errors, state.simpleStats(), &SimpleIntegrationStats::id);
+    for (const IntegrationConnection& c : store.connections()) {
+        if (const std::optional<QString> refused = store.lastError(c.id))
+            errors.insert(storedId(c.id), *refused);
+    }
+    return errors;
+}
 
 int runConnectionsCommand(const CommandLine& command) {
     const QString path = xdg::defaultsFile();

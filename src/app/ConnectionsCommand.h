@@ -1,6 +1,10 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "integrations/IntegrationsStore.h"
+#include "model/AppState.h"
+
+#include <QJsonObject>
 
 namespace tesk {
 
@@ -10,5 +14,9 @@ namespace tesk {
 // (without echo on a terminal) and never printed. 0 when done; 1 with a
 // message on stderr when it could not be.
 int runConnectionsCommand(const CommandLine& command);
+
+// What last went wrong for each connection, by its stored id: the keyring's
+// refusal in this run, else the error of its last fetch.
+QJsonObject connectionErrors(const AppState& state, const IntegrationsStore& store);
 
 }  // namespace tesk

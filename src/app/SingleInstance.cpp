@@ -43,6 +43,10 @@ void SingleInstance::IntegrationsChanged() {
     Q_EMIT integrationsChangedElsewhere();
 }
 
+QString SingleInstance::ConnectionErrors() {
+    return connectionErrors_ ? connectionErrors_() : QStringLiteral("{}");
+}
+
 QString SingleInstance::Snapshot() {
     return snapshot_ ? snapshot_() : QStringLiteral("{}");
 }

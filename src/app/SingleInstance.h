@@ -29,6 +29,11 @@ public:
     using Renderer =
         std::function<QString(const QString& path, int width, int height, double scale)>;
     void setRenderer(Renderer renderer) { render_ = std::move(renderer); }
+    // What the ConnectionErrors call answers: a JSON object of error texts
+    // by connection id.
+    void setConnectionErrorsProvider(std::function<QString()> provider) {
+        connectionErrors_ = std::move(provider);
+    }
 
 public Q_SLOTS:
     Q_SCRIPTABLE void Reopen();
@@ -36,6 +41,7 @@ public Q_SLOTS:
     Q_SCRIPTABLE QString Render(const QString& path, int width, int height, double scale);
     // `tesk connections` changed the connections in the defaults file.
     Q_SCRIPTABLE void IntegrationsChanged();
+    Q_SCRIPTABLE QString ConnectionErrors();
 
 Q_SIGNALS:
     void reopenRequested();
@@ -44,6 +50,7 @@ Q_SIGNALS:
 private:
     std::function<QString()> snapshot_;
     Renderer render_;
+    std::function<QString()> connectionErrors_;
 };
 
 }  // namespace tesk

@@ -25,14 +25,18 @@ struct Outcome {
 };
 
 // Stands in for a running Tesk: counts the calls that say the connections
-// changed.
+// changed, and answers with `errors` what went wrong in its fetches.
 class RunningTeskStandIn : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.tesk.Tesk")
 public:
     int calls = 0;
+    QJsonObject errors;
 public Q_SLOTS:
     Q_SCRIPTABLE void IntegrationsChanged() { ++calls; }
+    Q_SCRIPTABLE QString ConnectionErrors() {
+        return QString::fromUtf8(QJsonDocument(errors).toJson());
+    }
 };
 
 class ConnectionsCommandTest : public ::testing::Test {
@@ -88,14 +92,18 @@ TEST_F(ConnectionsCommandTest, AddsListsAndRemovesWithoutEverShowingTheKey) {
               QStringLiteral("https://example.org/feed")});
     ASSERT_EQ(keyless.exitCode, 0) << keyless.err.toStdString();
 
+    running.errors = {{id, QStringLiteral("Invalid API Key provided")}};
     const Outcome listed = tesk({});
     ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
     const QStringList lines = listed.out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[1].split(u' ', Qt::SkipEmptyParts),
-              (QStringList{id, QStringLiteral("stripe"), QStringLiteral("Shop"),
-                           QStringLiteral("yes"), QStringLiteral("yes"), QStringLiteral("-")}));
+    EXPECT_EQ(
+        lines[1].split(u' ', Qt::SkipEmptyParts),
+        (QStringList{id, QStringLiteral("stripe"), QStringLiteral("Shop"), QStringLiteral("yes"),
+                     QStringLiteral("yes"), QStringLiteral("Invalid"), QStringLiteral("API"),
+                     QStringLiteral("Key"), QStringLiteral("provided")}));
     EXPECT_TRUE(lines[2].contains(QStringLiteral("RSS feed")));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("  -")));
     EXPECT_FALSE(listed.out.contains(QStringLiteral("sk_test")));
     EXPECT_FALSE(anyFileHolds(session_.folder(), "sk_test_51abc"));
 
