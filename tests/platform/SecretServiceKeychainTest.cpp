@@ -89,6 +89,17 @@ TEST(SecretServiceKeychain, SaysSoWhenNoKeyringIsOnTheBus) {
     EXPECT_EQ(keychain.items().error, expected);
 }
 
+TEST(SecretServiceKeychain, SaysSoWhenTheKeyringIsLocked) {
+    KeyringSession session(KeyringSession::Keyring::locked);
+    ASSERT_TRUE(session.isReady()) << session.lastError().toStdString();
+    SecretServiceKeychain keychain(QStringLiteral("test"));
+    EXPECT_EQ(keychain.get(QStringLiteral("first")).error->kind, KeychainError::Kind::locked);
+    const KeychainResult refused = keychain.set(QStringLiteral("first"), QStringLiteral("new"));
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->kind, KeychainError::Kind::locked);
+    EXPECT_TRUE(refused.error->message.startsWith(QStringLiteral("The system keyring is locked")));
+}
+
 TEST(SecretServiceKeychain, SaysSoWithoutASessionBus) {
     ScopedEnvironment environment({{"DBUS_SESSION_BUS_ADDRESS", QString()}});
     SecretServiceKeychain keychain(service);

@@ -36,12 +36,38 @@ KeyringSession::KeyringSession(Keyring keyring) {
     environment_.set("XDG_DATA_HOME", dir_.filePath(QStringLiteral("data")));
     if (!startBus())
         return;
-    ready_ = keyring == Keyring::none || startKeyring();
+    if (keyring == Keyring::none) {
+        ready_ = true;
+        return;
+    }
+    ready_ = startKeyring(true);
+    if (keyring == Keyring::locked) {
+        // The login keyring is written with a value in it, and locked.
+        ready_ = ready_ &&
+                 store(QStringLiteral("test"), QStringLiteral("first"), QStringLiteral("value"));
+        stopKeyring();
+        ready_ = ready_ && startKeyring(false);
+    }
 }
 
 KeyringSession::~KeyringSession() {
     stop(keyring_);
     stop(bus_);
+}
+
+void KeyringSession::stopKeyring() {
+    stop(keyring_);
+    static std::atomic<int> counter{0};
+    const QString name = QStringLiteral("tesk-keyring-stop-%1").arg(++counter);
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(address_, name);
+        eventually([&] {
+            return !bus.interface()
+                        ->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"))
+                        .value();
+        });
+    }
+    QDBusConnection::disconnectFromBus(name);
 }
 
 bool KeyringSession::startBus() {
@@ -70,18 +96,20 @@ bool KeyringSession::startBus() {
     return true;
 }
 
-bool KeyringSession::startKeyring() {
+bool KeyringSession::startKeyring(bool unlocked) {
     keyring_.setProcessEnvironment(environment());
-    keyring_.start(QStringLiteral("gnome-keyring-daemon"),
-                   {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
-                    QStringLiteral("--components=secrets")});
+    QStringList arguments{QStringLiteral("--foreground"), QStringLiteral("--components=secrets")};
+    if (unlocked)
+        arguments << QStringLiteral("--unlock");
+    keyring_.start(QStringLiteral("gnome-keyring-daemon"), arguments);
     if (!keyring_.waitForStarted(10000)) {
         lastError_ =
             QStringLiteral("gnome-keyring-daemon did not start: ") + keyring_.errorString();
         return false;
     }
     // An empty password would make it prompt.
-    keyring_.write("test-keyring-password");
+    if (unlocked)
+        keyring_.write("test-keyring-password");
     keyring_.closeWriteChannel();
     static std::atomic<int> counter{0};
     const QString name = QStringLiteral("tesk-keyring-session-%1").arg(++counter);

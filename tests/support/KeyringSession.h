@@ -14,10 +14,11 @@ namespace tesk::test {
 // Secret Service, unlocked with a password, that keeps its keyrings in a
 // private folder. While it lives this process's DBUS_SESSION_BUS_ADDRESS
 // points at the bus, so programs a test runs reach the same keyring.
-// `Keyring::none` is a bus without any keyring.
+// `Keyring::locked` offers a keyring made with a password and started again
+// without it; `Keyring::none` is a bus without any keyring.
 class KeyringSession {
 public:
-    enum class Keyring { none, unlocked };
+    enum class Keyring { none, unlocked, locked };
     explicit KeyringSession(Keyring keyring = Keyring::unlocked);
     ~KeyringSession();
     KeyringSession(const KeyringSession&) = delete;
@@ -40,7 +41,8 @@ public:
 
 private:
     bool startBus();
-    bool startKeyring();
+    bool startKeyring(bool unlocked);
+    void stopKeyring();
 
     QTemporaryDir dir_;
     ScopedEnvironment environment_;
