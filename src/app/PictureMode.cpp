@@ -55,6 +55,9 @@ PictureMode::PictureMode(PictureModeParts parts, PictureModeTimings timings, QOb
     settleTimer_.setSingleShot(true);
     settleTimer_.setInterval(timings.settleMs);
     stateTimer_.setSingleShot(true);
+    retryTimer_.setSingleShot(true);
+    retryTimer_.setInterval(timings.retryMs);
+    connect(&retryTimer_, &QTimer::timeout, this, &PictureMode::refresh);
     connect(&settleTimer_, &QTimer::timeout, this, &PictureMode::refresh);
     connect(&stateTimer_, &QTimer::timeout, this, [this] {
         if (stateChanged_)
@@ -205,7 +208,7 @@ std::vector<PictureMode::Written> PictureMode::writeAndRead(const std::vector<Dr
         if (!file.error.isEmpty())
             logLine(wallpaperLog(), QStringLiteral("the picture of %1 could not be written: %2")
                                         .arg(one.output, file.error));
-        if (file.changed)
+        if (file.changed || (!file.path.isEmpty() && notTaken_.contains(one.output)))
             written.push_back({one.output, file.path, parts_.picture->saved(one.output)});
     }
     return written;
@@ -228,23 +231,36 @@ void PictureMode::keepAndSet(const std::vector<Written>& written) {
             again_ = true;
     }
     worker_.start([this, toSet = std::move(toSet)] {
-        setPictures(toSet);
-        QMetaObject::invokeMethod(this, &PictureMode::refreshIsOver, Qt::QueuedConnection);
+        const bool allTaken = setPictures(toSet);
+        QMetaObject::invokeMethod(
+            this, [this, allTaken] { refreshIsOver(allTaken); }, Qt::QueuedConnection);
     });
 }
 
-// On the worker thread.
-void PictureMode::setPictures(const std::vector<Written>& toSet) {
+// On the worker thread. A picture the desktop refused (its settings service
+// still starting at login, say) is offered again, told once in the log.
+bool PictureMode::setPictures(const std::vector<Written>& toSet) {
     for (const Written& one : toSet) {
         const PictureChange change = parts_.picture->set(one.output, one.path);
-        if (!change.done())
-            logLine(wallpaperLog(), QStringLiteral("the desktop picture of %1 was not set: %2")
+        if (change.done()) {
+            if (notTaken_.remove(one.output))
+                logLine(wallpaperLog(),
+                        QStringLiteral("the desktop took the picture of %1 again").arg(one.output));
+            continue;
+        }
+        if (!notTaken_.contains(one.output))
+            logLine(wallpaperLog(), QStringLiteral("the desktop picture of %1 was not set: %2; "
+                                                   "Tesk tries again in a while")
                                         .arg(one.output, change.message));
+        notTaken_.insert(one.output);
     }
+    return notTaken_.isEmpty();
 }
 
-void PictureMode::refreshIsOver() {
+void PictureMode::refreshIsOver(bool allTaken) {
     busy_ = false;
+    if (!allTaken && !finished_)
+        retryTimer_.start();
     emit settled();
     if (again_ && !finished_) {
         again_ = false;
@@ -258,6 +274,7 @@ void PictureMode::finish() {
     finished_ = true;
     settleTimer_.stop();
     stateTimer_.stop();
+    retryTimer_.stop();
     worker_.waitForDone();
     giveBackAndClean();
 }

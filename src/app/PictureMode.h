@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QThreadPool>
 #include <QTimer>
@@ -42,6 +43,7 @@ struct PictureModeParts {
 struct PictureModeTimings {
     int settleMs = 1000;          // after a change of the preferences or displays
     int stateIntervalMs = 60000;  // at most this often for the day's figures
+    int retryMs = 30000;          // after the desktop did not take a picture
 };
 
 // Shows the wallpaper as the picture the desktop draws under its icons: drawn
@@ -90,17 +92,20 @@ private:
     void drawBackdrop(QImage& canvas, const QString& output, bool always);
     std::vector<Written> writeAndRead(const std::vector<Drawn>& drawn);
     void keepAndSet(const std::vector<Written>& written);
-    void setPictures(const std::vector<Written>& toSet);
-    void refreshIsOver();
+    // True when every picture was taken.
+    bool setPictures(const std::vector<Written>& toSet);
+    void refreshIsOver(bool allTaken);
     void giveBackAndClean();
     void onStateChanged();
 
     PictureModeParts parts_;
-    PictureFiles files_;  // touched on the worker thread only, until finished
+    PictureFiles files_;      // touched on the worker thread only, until finished
+    QSet<QString> notTaken_;  // outputs whose picture the desktop refused (worker thread)
     PictureKeeper keeper_;
     QThreadPool worker_;
     QTimer settleTimer_;
     QTimer stateTimer_;
+    QTimer retryTimer_;
     PictureModeTimings timings_;
     QElapsedTimer lastDrawn_;
     QHash<QString, QString> backdropPaths_;  // the kept picture each output was drawn over

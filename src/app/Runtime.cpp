@@ -29,6 +29,12 @@ public:
     double secondsSinceLastInput() override { return 0; }
 };
 
+ContextServices::Options atAddresses(ContextServices::Options options,
+                                     const ServiceAddresses& addresses) {
+    options.endpoints = addresses.context;
+    return options;
+}
+
 class NoFrontmostApp final : public FrontmostAppSource {
 public:
     std::optional<FrontmostApp> frontmost() override { return std::nullopt; }
@@ -90,11 +96,14 @@ PlatformSources PlatformSources::forThisMachine(bool x11, double pixelRatio) {
 Runtime::Runtime(PlatformSources sources, std::optional<ContextServices::Options> context,
                  DesktopNotifier* notifier)
     : defaults_(xdg::defaultsFile()),
+      addresses_(withUserAddresses(
+          defaults_, {context ? context->endpoints : Endpoints{}, IntegrationEndpoints{}})),
       preferences_(defaults_, bus_, unitSystemForLocale(QLocale()), notifier),
       integrations_(defaults_, bus_, secrets_),
       usage_(UsageStore::openInFolder(xdg::dataFolder())),
       sources_(completed(std::move(sources))),
-      context_(context ? std::make_unique<ContextServices>(defaults_, clock_, std::move(*context))
+      context_(context ? std::make_unique<ContextServices>(
+                             defaults_, clock_, atAddresses(std::move(*context), addresses_))
                        : nullptr),
       appUsage_(*sources_.frontmost, clock_),
       activity_(clock_),

@@ -2,6 +2,7 @@
 
 #include "app/ContextServices.h"
 #include "app/SamplingCoordinator.h"
+#include "app/ServiceAddresses.h"
 #include "integrations/IntegrationsStore.h"
 #include "model/AppState.h"
 #include "model/NotificationBus.h"
@@ -65,6 +66,8 @@ public:
     AppUsageMonitor& appUsage() { return appUsage_; }
     // Null when the runtime was made without the day's context.
     ContextServices* context() { return context_.get(); }
+    // The integrations' services, at the addresses the user may have set.
+    const IntegrationEndpoints& integrationEndpoints() const { return addresses_.integrations; }
 
     // From now on an edit of the preferences file by hand is applied as soon
     // as it settles.
@@ -79,6 +82,7 @@ public:
 private:
     SystemClock clock_;
     DefaultsStore defaults_;
+    ServiceAddresses addresses_;
     NotificationBus bus_;
     PreferencesStore preferences_;
     SecretServiceKeychain keychain_{IntegrationSecrets::service};

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/AddressOverrides.h"
+
 #include <QString>
+#include <vector>
 
 namespace tesk {
 
@@ -18,13 +21,24 @@ struct Endpoints {
     QString onThisDay = QStringLiteral("https://byabbe.se");
     QString whereTheIssAt = QStringLiteral("https://api.wheretheiss.at");
 
+    // Each address by its field's name, the name that replaces it in the
+    // preferences.
+    std::vector<NamedAddress> named() {
+        return {{QStringLiteral("openMeteoForecast"), &openMeteoForecast},
+                {QStringLiteral("openMeteoAirQuality"), &openMeteoAirQuality},
+                {QStringLiteral("openMeteoGeocoding"), &openMeteoGeocoding},
+                {QStringLiteral("reverseGeocoding"), &reverseGeocoding},
+                {QStringLiteral("zenQuotes"), &zenQuotes},
+                {QStringLiteral("quotable"), &quotable},
+                {QStringLiteral("onThisDay"), &onThisDay},
+                {QStringLiteral("whereTheIssAt"), &whereTheIssAt}};
+    }
+
     // Every address set to `base`, e.g. "http://127.0.0.1:40123".
     static Endpoints allAt(const QString& base) {
         Endpoints e;
-        for (QString* field :
-             {&e.openMeteoForecast, &e.openMeteoAirQuality, &e.openMeteoGeocoding,
-              &e.reverseGeocoding, &e.zenQuotes, &e.quotable, &e.onThisDay, &e.whereTheIssAt})
-            *field = base;
+        for (const NamedAddress& entry : e.named())
+            *entry.address = base;
         return e;
     }
 };

@@ -1,7 +1,7 @@
 #include "integrations/IntegrationConnection.h"
 
 #include <QStringList>
-#include <map>
+#include <algorithm>
 
 namespace tesk {
 

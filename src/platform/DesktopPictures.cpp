@@ -23,7 +23,7 @@ std::unique_ptr<DesktopPicture> makeDesktopPicture(const DisplayModeChoice& choi
         return nullptr;
     switch (*choice.desktop) {
         case PictureDesktop::xfce:
-            return std::make_unique<XfcePicture>(seams.runner, seams.outputOrder);
+            return std::make_unique<XfcePicture>(seams.sessionBus, seams.outputOrder);
         case PictureDesktop::gnome:
             return std::make_unique<GSettingsPicture>(seams.runner, GSettingsPictureKeys::gnome());
         case PictureDesktop::mate:

@@ -8,15 +8,15 @@ namespace tesk {
 // Each subsystem logs in a category of its own. Warnings are shown unless
 // turned off; the debug detail of a category is off unless QT_LOGGING_RULES
 // turns it on, e.g. QT_LOGGING_RULES="tesk.context.debug=true".
-Q_DECLARE_LOGGING_CATEGORY(platformLog)   // tesk.platform
-Q_DECLARE_LOGGING_CATEGORY(storageLog)    // tesk.storage
-Q_DECLARE_LOGGING_CATEGORY(monitorsLog)   // tesk.monitors
-Q_DECLARE_LOGGING_CATEGORY(contextLog)    // tesk.context
+Q_DECLARE_LOGGING_CATEGORY(platformLog)      // tesk.platform
+Q_DECLARE_LOGGING_CATEGORY(storageLog)       // tesk.storage
+Q_DECLARE_LOGGING_CATEGORY(monitorsLog)      // tesk.monitors
+Q_DECLARE_LOGGING_CATEGORY(contextLog)       // tesk.context
 Q_DECLARE_LOGGING_CATEGORY(integrationsLog)  // tesk.integrations
-Q_DECLARE_LOGGING_CATEGORY(settingsLog)   // tesk.settings
-Q_DECLARE_LOGGING_CATEGORY(wallpaperLog)  // tesk.wallpaper
-Q_DECLARE_LOGGING_CATEGORY(petLog)        // tesk.pet
-Q_DECLARE_LOGGING_CATEGORY(appLog)        // tesk.app
+Q_DECLARE_LOGGING_CATEGORY(settingsLog)      // tesk.settings
+Q_DECLARE_LOGGING_CATEGORY(wallpaperLog)     // tesk.wallpaper
+Q_DECLARE_LOGGING_CATEGORY(petLog)           // tesk.pet
+Q_DECLARE_LOGGING_CATEGORY(appLog)           // tesk.app
 
 // A warning: a line on stderr starting with "[Vimo] ", when the category
 // shows warnings.

@@ -341,9 +341,7 @@ JsonResult json(const QString& url, const HttpHeaders& headers, const HttpOption
     if (response.error) {
         result = JsonResult::failure(*response.error);
     } else if (!response.isSuccess()) {
-        WebError error = failedStatus(response.status, response.body);
-        error.serviceMessage = redacted(error.serviceMessage, url, request.headers);
-        result = JsonResult::failure(std::move(error));
+        result = JsonResult::failure(failedAnswer(request, response.status, response.body));
     } else {
         result = parseJson(response.body);
     }
@@ -366,6 +364,12 @@ WebError failedStatus(long status, const QByteArray& body) {
         if (message)
             error.serviceMessage = tidyMessage(*message);
     }
+    return error;
+}
+
+WebError failedAnswer(const HttpRequest& request, long status, const QByteArray& body) {
+    WebError error = failedStatus(status, body);
+    error.serviceMessage = redacted(error.serviceMessage, request.url, request.headers);
     return error;
 }
 

@@ -79,6 +79,10 @@ JsonResult json(const QString& url, const HttpHeaders& headers, const HttpOption
 // its body holds one.
 WebError failedStatus(long status, const QByteArray& body);
 
+// failedStatus of the answer to `request`, with the request's address, query
+// values and header values masked wherever the service's text repeats them.
+WebError failedAnswer(const HttpRequest& request, long status, const QByteArray& body);
+
 // Any JSON value at the top level; nesting deeper than 256 levels is refused.
 JsonResult parseJson(const QByteArray& body);
 

@@ -7,7 +7,7 @@ QString WebError::text() const {
         case Kind::invalidUrl:
             return QStringLiteral("Invalid URL");
         case Kind::invalidHeader:
-            return QStringLiteral("Invalid request header");
+            return detail.isEmpty() ? QStringLiteral("Invalid request header") : detail;
         case Kind::timedOut:
             return QStringLiteral("The request timed out.");
         case Kind::hostNotFound:
@@ -34,6 +34,11 @@ QString WebError::text() const {
         case Kind::notJson:
             return QStringLiteral(
                 "The data couldn't be read because it isn't in the correct format.");
+        case Kind::numberOutOfRange:
+            return QStringLiteral("The service sent a number too large to count.");
+        case Kind::invalidInput:
+            return serviceMessage.isEmpty() ? QStringLiteral("The request's input is not valid.")
+                                            : serviceMessage;
     }
     return QStringLiteral("The network request failed.");
 }
@@ -68,6 +73,10 @@ const char* nameOf(WebError::Kind kind) {
             return "httpStatus";
         case WebError::Kind::notJson:
             return "notJson";
+        case WebError::Kind::numberOutOfRange:
+            return "numberOutOfRange";
+        case WebError::Kind::invalidInput:
+            return "invalidInput";
     }
     return "networkFailed";
 }

@@ -23,13 +23,21 @@ struct WebError {
         // The server answered with a status outside 200..299.
         httpStatus,
         notJson,
+        // The answer holds a count or amount beyond 64 bits.
+        numberOutOfRange,
+        // Input the program checked before sending anything; serviceMessage
+        // says what is wrong with it.
+        invalidInput,
     };
 
     Kind kind = Kind::networkFailed;
     // With httpStatus: the status, and the service's own explanation when it
-    // gave one (one line, shortened, without the address or a key).
+    // gave one (one line, shortened, without the address or a key). With
+    // invalidInput: what is wrong with the input.
     long httpStatus = 0;
     QString serviceMessage{};
+    // With invalidHeader: which header was refused and why (never its value).
+    QString detail{};
 
     // The sentence shown to the user.
     QString text() const;

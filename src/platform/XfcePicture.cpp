@@ -1,5 +1,8 @@
 #include "platform/XfcePicture.h"
 
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusVariant>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -7,16 +10,21 @@ namespace tesk {
 
 namespace {
 
-const QString kXfconf = QStringLiteral("xfconf-query");
+constexpr int kCallTimeoutMs = 5000;
+const QString kChannel = QStringLiteral("xfce4-desktop");
 
-QStringList onChannel(const QStringList& arguments) {
-    return QStringList{QStringLiteral("-c"), QStringLiteral("xfce4-desktop")} + arguments;
+QDBusMessage xfconfCall(const QString& method, const QVariantList& arguments) {
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.xfce.Xfconf"),
+                                                       QStringLiteral("/org/xfce/Xfconf"),
+                                                       QStringLiteral("org.xfce.Xfconf"), method);
+    call.setArguments(QVariantList{kChannel} + arguments);
+    return call;
 }
 
-QString cannotRun() {
+QString cannotReach() {
     return QStringLiteral(
-        "Tesk could not run xfconf-query, through which Xfce changes its desktop picture. "
-        "Is xfconf installed?");
+        "Tesk could not reach xfconf on the session bus, through which Xfce changes its "
+        "desktop picture. Is xfconf installed?");
 }
 
 QString imageProperty(const QString& monitor, int workspace) {
@@ -56,82 +64,83 @@ QStringList namesOn(const std::vector<ImageProperty>& properties, const QString&
 
 }  // namespace
 
-XfcePicture::XfcePicture(ToolRunner& runner, OutputOrder outputOrder)
-    : runner_(runner), outputOrder_(std::move(outputOrder)) {}
+XfcePicture::XfcePicture(QDBusConnection bus, OutputOrder outputOrder)
+    : bus_(std::move(bus)), outputOrder_(std::move(outputOrder)) {}
 
-std::optional<QStringList> XfcePicture::propertiesOf(const QString& output) {
-    const ToolRun listed = runner_.run(kXfconf, onChannel({QStringLiteral("-l")}));
-    if (!listed.succeeded())
+std::optional<QVariantMap> XfcePicture::backdropProperties() {
+    const QDBusMessage reply =
+        bus_.call(xfconfCall(QStringLiteral("GetAllProperties"), {QStringLiteral("/backdrop")}),
+                  QDBus::Block, kCallTimeoutMs);
+    // xfconf's own errors say the channel holds no picture yet: an answer.
+    if (reply.type() == QDBusMessage::ErrorMessage)
+        return reply.errorName().startsWith(QLatin1String("org.xfce.Xfconf.Error"))
+                   ? std::optional<QVariantMap>(QVariantMap())
+                   : std::nullopt;
+    return qdbus_cast<QVariantMap>(reply.arguments().value(0));
+}
+
+std::optional<XfcePicture::Workspaces> XfcePicture::workspacesOf(const QString& output) {
+    const std::optional<QVariantMap> all = backdropProperties();
+    if (!all)
         return std::nullopt;
-    const std::vector<ImageProperty> images = imageProperties(outputLines(listed));
+    const std::vector<ImageProperty> images = imageProperties(all->keys());
     QStringList names = namesOn(images, output);
     if (names.isEmpty() && outputOrder_) {
         const qsizetype number = outputOrder_().indexOf(output);
         if (number >= 0)
             names = namesOn(images, QString::number(number));
     }
-    return names;
+    Workspaces workspaces{names, {}};
+    for (const QString& name : names)
+        workspaces.paths << all->value(name).toString();
+    return workspaces;
 }
 
-std::optional<QString> XfcePicture::read(const QString& property) {
-    const ToolRun read = runner_.run(kXfconf, onChannel({QStringLiteral("-p"), property}));
-    if (!read.succeeded())
-        return std::nullopt;
-    return outputValue(read);
-}
-
-bool XfcePicture::write(const QString& property, const QString& path, bool create) {
-    QStringList arguments{QStringLiteral("-p"), property};
-    if (path.isEmpty()) {
-        arguments << QStringLiteral("-r");
-    } else {
-        if (create)
-            arguments << QStringLiteral("-n") << QStringLiteral("-t") << QStringLiteral("string");
-        arguments << QStringLiteral("-s") << path;
-    }
-    return runner_.run(kXfconf, onChannel(arguments)).succeeded();
+bool XfcePicture::write(const QString& property, const QString& path) {
+    const QDBusMessage call = path.isEmpty()
+                                  ? xfconfCall(QStringLiteral("ResetProperty"), {property, false})
+                                  : xfconfCall(QStringLiteral("SetProperty"),
+                                               {property, QVariant::fromValue(QDBusVariant(path))});
+    return bus_.call(call, QDBus::Block, kCallTimeoutMs).type() == QDBusMessage::ReplyMessage;
 }
 
 std::optional<QString> XfcePicture::current(const QString& output) {
-    const std::optional<QStringList> names = propertiesOf(output);
-    if (!names)
+    const std::optional<Workspaces> workspaces = workspacesOf(output);
+    if (!workspaces)
         return std::nullopt;
-    return names->isEmpty() ? QString() : read(names->first());
+    return workspaces->paths.value(0);
 }
 
 std::optional<SavedPicture> XfcePicture::saved(const QString& output) {
-    const std::optional<QStringList> names = propertiesOf(output);
-    if (!names)
+    const std::optional<Workspaces> workspaces = workspacesOf(output);
+    if (!workspaces)
         return std::nullopt;
     SavedPicture picture;
-    for (const QString& name : *names) {
-        const std::optional<QString> path = read(name);
-        if (!path)
-            return std::nullopt;
-        picture.workspacePaths << *path;
-    }
+    picture.workspacePaths = workspaces->paths;
     picture.path = picture.workspacePaths.value(0);
     return picture;
 }
 
 PictureChange XfcePicture::set(const QString& output, const QString& path) {
-    const std::optional<QStringList> names = propertiesOf(output);
-    if (!names)
-        return PictureChange::notSupported(cannotRun());
-    bool taken = names->isEmpty() ? write(imageProperty(output, 0), path, true) : true;
-    for (const QString& name : *names)
-        taken = write(name, path, false) && taken;
+    const std::optional<Workspaces> workspaces = workspacesOf(output);
+    if (!workspaces)
+        return PictureChange::notSupported(cannotReach());
+    if (workspaces->properties.isEmpty())
+        return outcome(write(imageProperty(output, 0), path), output);
+    bool taken = true;
+    for (const QString& name : workspaces->properties)
+        taken = write(name, path) && taken;
     return outcome(taken, output);
 }
 
 PictureChange XfcePicture::restore(const QString& output, const SavedPicture& picture) {
-    const std::optional<QStringList> names = propertiesOf(output);
-    if (!names)
-        return PictureChange::notSupported(cannotRun());
+    const std::optional<Workspaces> workspaces = workspacesOf(output);
+    if (!workspaces)
+        return PictureChange::notSupported(cannotReach());
     bool taken = true;
-    for (qsizetype workspace = 0; workspace < names->size(); ++workspace) {
-        taken = write(names->at(workspace), picture.workspacePaths.value(workspace, picture.path),
-                      false) &&
+    for (qsizetype workspace = 0; workspace < workspaces->properties.size(); ++workspace) {
+        taken = write(workspaces->properties.at(workspace),
+                      picture.workspacePaths.value(workspace, picture.path)) &&
                 taken;
     }
     return outcome(taken, output);

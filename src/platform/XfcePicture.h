@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/DesktopPicture.h"
-#include "platform/ToolRunner.h"
+
+#include <QDBusConnection>
+#include <QVariantMap>
 
 namespace tesk {
 
@@ -9,11 +11,13 @@ namespace tesk {
 // property a workspace of each monitor,
 // /backdrop/screen0/monitor<output>/workspace<n>/last-image, or with older
 // versions monitor<number> instead of the output's name. Set on every
-// workspace, since Tesk's picture belongs to all of them.
+// workspace, since Tesk's picture belongs to all of them. Spoken to over
+// the session bus (org.xfce.Xfconf), as xfdesktop itself does: a picture
+// set each minute costs a few messages, not a process per property.
 class XfcePicture final : public DesktopPicture {
 public:
     // `outputOrder` numbers the outputs for the older names.
-    XfcePicture(ToolRunner& runner, OutputOrder outputOrder = {});
+    explicit XfcePicture(QDBusConnection bus, OutputOrder outputOrder = {});
 
     bool perOutput() const override { return true; }
     std::optional<QString> current(const QString& output) override;
@@ -24,15 +28,19 @@ public:
     PictureChange restore(const QString& output, const SavedPicture& picture) override;
 
 private:
-    // The picture properties of the output's workspaces, in their order;
+    struct Workspaces {
+        QStringList properties;  // in the workspaces' order
+        QStringList paths;
+    };
+    // The picture properties of the output's workspaces with their values;
     // nothing when xfconf cannot be asked.
-    std::optional<QStringList> propertiesOf(const QString& output);
-    std::optional<QString> read(const QString& property);
+    std::optional<Workspaces> workspacesOf(const QString& output);
+    std::optional<QVariantMap> backdropProperties();
     // An empty path removes the property.
-    bool write(const QString& property, const QString& path, bool create);
+    bool write(const QString& property, const QString& path);
     static PictureChange outcome(bool taken, const QString& output);
 
-    ToolRunner& runner_;
+    QDBusConnection bus_;
     OutputOrder outputOrder_;
 };
 

@@ -383,6 +383,13 @@ void MetricChipView::addKey(ContentKey& key) const {
 
 // Shared blocks.
 
+ViewPtr column(Views parts, qreal spacing, std::optional<qreal> fixedWidth) {
+    return std::make_unique<ColumnView>(
+        std::move(parts),
+        ColumnView::Options{
+            .spacing = spacing, .fixedWidth = fixedWidth, .maxWidth = widgetMaxWidth});
+}
+
 ViewPtr sectionLabel(const QString& title, const Palette& palette) {
     QFont font = roundedFont(11, FontWeight::semibold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
@@ -408,13 +415,7 @@ ViewPtr chipGrid(const std::vector<Chip>& chips, const BlockStyle& style) {
 
 ViewPtr sectionWidget(const QString& title, ViewPtr body, const Palette& palette, qreal spacing,
                       std::optional<qreal> fixedWidth) {
-    Views parts;
-    parts.push_back(sectionLabel(title, palette));
-    parts.push_back(std::move(body));
-    return std::make_unique<ColumnView>(
-        std::move(parts),
-        ColumnView::Options{
-            .spacing = spacing, .fixedWidth = fixedWidth, .maxWidth = widgetMaxWidth});
+    return column(viewList(sectionLabel(title, palette), std::move(body)), spacing, fixedWidth);
 }
 
 }  // namespace tesk

@@ -177,6 +177,16 @@ struct Chip {
 // Widest a widget grows when nothing narrower is proposed.
 inline constexpr qreal widgetMaxWidth = 520;
 
+// Views in one list, in the order given.
+template <typename... Parts>
+Views viewList(Parts&&... parts) {
+    Views views;
+    (views.push_back(std::forward<Parts>(parts)), ...);
+    return views;
+}
+
+// Parts stacked `spacing` apart, at most a widget's width (or exactly `fixedWidth`).
+ViewPtr column(Views parts, qreal spacing, std::optional<qreal> fixedWidth = std::nullopt);
 ViewPtr sectionLabel(const QString& title, const Palette& palette);
 ViewPtr calmLine(const QString& text, const QString& symbol, const BlockStyle& style);
 // Two columns of chips, 240 wide, 10 apart.

@@ -2,6 +2,7 @@
 
 #include "model/AppState.h"
 #include "preferences/PreferencesStore.h"
+#include "wallpaper/IntegrationWidgets.h"
 #include "wallpaper/LayoutEngines.h"
 
 #include <QPainter>
@@ -51,13 +52,18 @@ std::vector<FlowRow> flowRows(const std::vector<WidgetKind>& kinds) {
     return rows;
 }
 
-WallpaperScene::WallpaperScene(IntegrationViews* integrations) : integrations_(integrations) {}
+WallpaperScene::WallpaperScene(IntegrationViews* integrations) : integrations_(integrations) {
+    if (!integrations_) {
+        ownIntegrations_ = std::make_unique<IntegrationWidgets>();
+        integrations_ = ownIntegrations_.get();
+    }
+}
 
 WallpaperScene::~WallpaperScene() = default;
 
 ViewPtr WallpaperScene::sizedWidget(WidgetKind kind, const WidgetContext& context) const {
     ViewPtr view = localWidget(kind, context);
-    if (!view && integrations_)
+    if (!view)
         view = integrations_->widget(kind, context);
     if (!view)
         return nullptr;
@@ -170,7 +176,7 @@ std::vector<WallpaperScene::Slot> WallpaperScene::buildSlots(const WallpaperSour
             add(row.identity(), sizedWidget(*row.widget, context));
             continue;
         }
-        Views cards = integrations_ ? integrations_->cards(row.cards, context) : Views();
+        Views cards = integrations_->cards(row.cards, context);
         if (!cards.empty()) {
             add(row.identity(), std::make_unique<FlowView>(FixedColumnFlow{.columns = 2,
                                                                            .spacing = 12,

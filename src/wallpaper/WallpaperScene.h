@@ -73,6 +73,7 @@ inline constexpr qreal contentMarginY = 28;
 
 class WallpaperScene {
 public:
+    // Without `integrations` the scene draws the integration widgets itself.
     explicit WallpaperScene(IntegrationViews* integrations = nullptr);
     ~WallpaperScene();
     WallpaperScene(const WallpaperScene&) = delete;
@@ -118,6 +119,7 @@ private:
 
     // Declared first: the views hold references to it.
     IconLibrary icons_;
+    std::unique_ptr<IntegrationViews> ownIntegrations_;
     IntegrationViews* integrations_;
     AmbientBackground background_;
     std::vector<Slot> slots_;

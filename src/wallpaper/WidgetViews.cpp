@@ -24,20 +24,6 @@ TextView::Options oneLine(qreal maxWidth = widgetMaxWidth) {
     return TextView::Options::oneLine(maxWidth);
 }
 
-ViewPtr column(Views parts, qreal spacing, std::optional<qreal> fixedWidth = std::nullopt) {
-    return std::make_unique<ColumnView>(
-        std::move(parts),
-        ColumnView::Options{
-            .spacing = spacing, .fixedWidth = fixedWidth, .maxWidth = widgetMaxWidth});
-}
-
-template <typename... Parts>
-Views viewList(Parts&&... parts) {
-    Views views;
-    (views.push_back(std::forward<Parts>(parts)), ...);
-    return views;
-}
-
 ViewPtr clockWidget(const WidgetContext& c) {
     const QColor& text = c.palette.text;
     const QDateTime& now = c.state.now();

@@ -33,8 +33,17 @@ public:
     PictureChange set(const QString& output, const QString& path) override {
         QMutexLocker lock(&mutex_);
         calls_.push_back({QStringLiteral("set"), path, QThread::currentThread()});
+        if (refusals_ > 0) {
+            --refusals_;
+            return PictureChange::failure(QStringLiteral("not now"));
+        }
         shown_[output] = {path, {}, QStringLiteral("spanned"), {}};
         return PictureChange::success();
+    }
+    // The next `count` pictures are not taken.
+    void refuse(int count) {
+        QMutexLocker lock(&mutex_);
+        refusals_ = count;
     }
     std::optional<SavedPicture> saved(const QString& output) override {
         return record(QStringLiteral("saved"), output);
@@ -76,6 +85,7 @@ private:
     SavedPicture users_;
     std::map<QString, SavedPicture> shown_;
     std::vector<Call> calls_;
+    int refusals_ = 0;
 };
 
 class PictureModeTest : public ::testing::TestWithParam<bool> {
@@ -90,7 +100,7 @@ protected:
             PictureModeParts{[] { return std::vector<QScreen*>{QGuiApplication::primaryScreen()}; },
                              [this] { return day.sources(); }, day.prefs, day.state, day.bus,
                              day.defaults, std::move(recording), folder()},
-            PictureModeTimings{10, 10});
+            PictureModeTimings{10, 10, 10});
         QObject::connect(mode.get(), &PictureMode::settled, [this] { ++settled; });
     }
 
@@ -154,6 +164,20 @@ TEST_P(PictureModeTest, AChangeOfTheDayIsDrawnAtTheNextTick) {
     ASSERT_TRUE(eventually([this] { return settled == 1; }));
     day.state.setCurrentAppName(QStringLiteral("Terminal"));
     EXPECT_TRUE(eventually([this] { return settled == 2; }));
+}
+
+// A picture the desktop did not take is offered again, though nothing
+// drawn changed.
+TEST_P(PictureModeTest, APictureTheDesktopRefusedIsOfferedAgain) {
+    picture->refuse(2);
+    mode->start();
+    ASSERT_TRUE(eventually([this] { return settled == 3; }));
+    const std::vector<QString> paths = picture->setPaths();
+    ASSERT_EQ(paths.size(), 3u);
+    EXPECT_EQ(paths[0], paths[2]);
+    mode->refresh();
+    ASSERT_TRUE(eventually([this] { return settled == 4; }));
+    EXPECT_EQ(picture->setPaths().size(), 3u) << "taken: not offered again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, PictureModeTest, ::testing::Bool(), [](const auto& info) {

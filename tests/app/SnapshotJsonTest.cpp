@@ -37,5 +37,37 @@ TEST(SnapshotJson, CarriesTheDaysFiguresAndNoInvalidNumbers) {
     EXPECT_TRUE(summary.contains(QStringLiteral("Editor 1h 2m")));
 }
 
+TEST(SnapshotJson, CarriesTheIntegrationRecordsTheWallpaperDraws) {
+    AppState state(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
+    StripeStats stripe;
+    stripe.label = QStringLiteral("Shop");
+    stripe.mrrCents = 1'285'000;
+    stripe.error = QStringLiteral("Invalid API Key provided");
+    state.setStripeStats({stripe});
+    GitHubStats github;
+    github.username = QStringLiteral("octo-dev");
+    github.contributionLayout = ContributionLayout::y2;
+    github.contributions =
+        ContributionGraph{{{QUuid(), QStringLiteral("2026"), {{{3, 2}, {0, 0}}}, 3}}, 3};
+    state.setGithubStats({github});
+    state.setCustomResults(
+        {{QUuid(), QStringLiteral("Analytics"), {{QUuid(), "Visitors", "1204"}}, std::nullopt}});
+
+    const QJsonObject json = snapshotToJson(state);
+    const QJsonObject shop = json[QStringLiteral("stripeStats")][0].toObject();
+    EXPECT_EQ(shop[QStringLiteral("mrrCents")].toInteger(), 1'285'000);
+    EXPECT_EQ(shop[QStringLiteral("error")].toString(), QStringLiteral("Invalid API Key provided"));
+    const QJsonObject octo = json[QStringLiteral("githubStats")][0].toObject();
+    EXPECT_EQ(octo[QStringLiteral("contributionLayout")].toString(), QStringLiteral("y2"));
+    const QJsonValue day = octo[QStringLiteral("contributions")][QStringLiteral("rows")][0]
+                               [QStringLiteral("weeks")][0][0];
+    EXPECT_EQ(day[QStringLiteral("count")].toInt(), 3);
+    EXPECT_EQ(day[QStringLiteral("level")].toInt(), 2);
+    const QJsonObject analytics = json[QStringLiteral("customResults")][0].toObject();
+    EXPECT_EQ(analytics[QStringLiteral("values")][0][QStringLiteral("value")].toString(),
+              QStringLiteral("1204"));
+    EXPECT_TRUE(analytics[QStringLiteral("error")].isNull());
+}
+
 }  // namespace
 }  // namespace tesk

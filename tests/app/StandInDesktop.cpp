@@ -6,6 +6,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstring>
+
 namespace tesk::test {
 
 StandInDesktop::StandInDesktop(const QString& display, const QString& instance,
@@ -57,6 +59,48 @@ QSize StandInDesktop::screenSize() const {
         return {};
     const int screen = DefaultScreen(x_);
     return {DisplayWidth(x_, screen), DisplayHeight(x_, screen)};
+}
+
+QImage screenImage(const QString& display) {
+    Display* x = XOpenDisplay(display.toLocal8Bit().constData());
+    if (!x)
+        return {};
+    const int screen = DefaultScreen(x);
+    const int width = DisplayWidth(x, screen);
+    const int height = DisplayHeight(x, screen);
+    XImage* pixels = XGetImage(x, DefaultRootWindow(x), 0, 0, unsigned(width), unsigned(height),
+                               AllPlanes, ZPixmap);
+    QImage image;
+    if (pixels && pixels->bits_per_pixel == 32) {
+        image = QImage(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(image.scanLine(y), pixels->data + qsizetype(y) * pixels->bytes_per_line,
+                        size_t(width) * 4);
+    }
+    if (pixels)
+        XDestroyImage(pixels);
+    XCloseDisplay(x);
+    return image;
+}
+
+RealXfdesktop::RealXfdesktop(QProcessEnvironment env) {
+    process_.setProcessEnvironment(env);
+    process_.start(QStringLiteral("xfdesktop"), {QStringLiteral("--sm-client-disable")});
+    process_.waitForStarted(10000);
+}
+
+RealXfdesktop::~RealXfdesktop() {
+    if (process_.state() == QProcess::NotRunning)
+        return;
+    process_.terminate();
+    if (!process_.waitForFinished(10000)) {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+}
+
+QString RealXfdesktop::errorText() {
+    return QString::fromLocal8Bit(process_.readAllStandardError());
 }
 
 }  // namespace tesk::test

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 struct _XDisplay;
 
@@ -24,6 +28,25 @@ public:
 private:
     _XDisplay* x_ = nullptr;
     unsigned long window_ = 0;
+};
+
+// What the X server shows on its whole screen.
+QImage screenImage(const QString& display);
+
+// xfdesktop itself, drawing the icons of `home`'s desktop on the picture
+// xfconf names, for as long as the object lives.
+class RealXfdesktop {
+public:
+    explicit RealXfdesktop(QProcessEnvironment env);
+    ~RealXfdesktop();
+    RealXfdesktop(const RealXfdesktop&) = delete;
+    RealXfdesktop& operator=(const RealXfdesktop&) = delete;
+
+    bool isRunning() const { return process_.state() == QProcess::Running; }
+    QString errorText();
+
+private:
+    QProcess process_;
 };
 
 }  // namespace tesk::test

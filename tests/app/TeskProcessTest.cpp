@@ -706,7 +706,7 @@ struct XfceSession {
     DesktopSession session{{.windowManager = true, .trayHost = false}};
     TempDir home;
     QString property;
-    const QString users = QStringLiteral("/home/sam/holiday.jpg");
+    QString users = QStringLiteral("/home/sam/holiday.jpg");
     QString shown;
 
     void setUp() {
@@ -797,6 +797,110 @@ TEST(TeskProcess, ADesktopThatStartsAfterTeskGetsThePictureAndOneThatQuitsGivesI
     EXPECT_TRUE(xfce.hasWallpaperWindow());
     EXPECT_EQ(tesk.stop(SIGTERM), 0);
     EXPECT_TRUE(xfce.showsUsers());
+}
+
+bool near(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 6 && std::abs(qGreen(a) - qGreen(b)) <= 6 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 6;
+}
+
+// Where xfdesktop drew its icons over a picture of one colour.
+std::vector<QPoint> pixelsNotOf(const QImage& screen, QRgb colour) {
+    std::vector<QPoint> found;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            if (!near(screen.pixel(x, y), colour))
+                found.emplace_back(x, y);
+    return found;
+}
+
+double shareUnchanged(const std::vector<QPoint>& points, const QImage& before,
+                      const QImage& after) {
+    const auto same = std::count_if(points.begin(), points.end(), [&](const QPoint& p) {
+        return near(before.pixel(p), after.pixel(p));
+    });
+    return points.empty() ? 0 : double(same) / double(points.size());
+}
+
+// xfdesktop itself: its icons stay on the screen over Tesk's picture and a
+// double click still reaches it; quitting, or a restart after kill -9 where
+// Tesk draws its own windows, gives the user's picture back.
+TEST(TeskProcess, XfdesktopKeepsItsIconsOverTheWallpaper) {
+    XfceSession xfce;
+    const QRgb usersColour = qRgb(42, 127, 98);
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(usersColour);
+    xfce.users = xfce.home.path() + QStringLiteral("/green.png");
+    ASSERT_TRUE(picture.save(xfce.users));
+    ASSERT_NO_FATAL_FAILURE(xfce.setUp());
+    for (const char* hidden : {"show-filesystem", "show-trash", "show-removable"})
+        xfconfQuery({QStringLiteral("-p"), QStringLiteral("/desktop-icons/file-icons/") + hidden,
+                     QStringLiteral("-n"), QStringLiteral("-t"), QStringLiteral("bool"),
+                     QStringLiteral("-s"), QStringLiteral("false")});
+    const QString display = xfce.session.display();
+    const QProcessEnvironment env = xfce.environment();
+
+    QProcessEnvironment desktopEnv = env;
+    desktopEnv.insert(QStringLiteral("HOME"), xfce.home.path());
+    ASSERT_TRUE(QDir(xfce.home.path()).mkpath(QStringLiteral("Desktop")));
+    auto xfdesktop = std::make_unique<RealXfdesktop>(desktopEnv);
+    ASSERT_TRUE(xfdesktop->isRunning()) << xfdesktop->errorText().toStdString();
+    // The user's picture with the home folder's icon in the top left corner.
+    QImage before;
+    std::vector<QPoint> icon;
+    ASSERT_TRUE(eventually([&] {
+        before = screenImage(display);
+        if (before.isNull() ||
+            !near(before.pixel(before.width() - 5, before.height() - 5), usersColour))
+            return false;
+        icon = pixelsNotOf(before.copy(0, 0, before.width() / 4, before.height() / 4), usersColour);
+        return icon.size() > 500;
+    })) << xfdesktop->errorText().toStdString();
+
+    RunningTesk tesk(xfce.session, env);
+    ASSERT_TRUE(tesk.waitUntilRunning()) << tesk.stderrText().toStdString();
+    ASSERT_TRUE(eventually([&] { return xfce.showsTesks(); })) << xfce.shown.toStdString();
+    const QImage tesks(xfce.shown);
+    ASSERT_EQ(tesks.size(), before.size());
+    // The picture on the screen is Tesk's, and the icons are drawn over it.
+    QImage after;
+    const QPoint away(before.width() - 5, before.height() - 5);
+    EXPECT_TRUE(eventually([&] {
+        after = screenImage(display);
+        return near(after.pixel(away), tesks.pixel(away));
+    }));
+    EXPECT_GT(shareUnchanged(icon, before, after), 0.5);
+    EXPECT_LT(shareUnchanged(icon, tesks.convertToFormat(QImage::Format_RGB32), after), 0.5);
+    EXPECT_FALSE(xfce.hasWallpaperWindow());
+
+    QRect iconArea;
+    for (const QPoint& p : icon)
+        iconArea |= QRect(p, QSize(1, 1));
+    const QPoint glyph(iconArea.center().x(), iconArea.top() + iconArea.height() / 3);
+    xdotool(xfce.session, {QStringLiteral("mousemove"), QString::number(glyph.x()),
+                           QString::number(glyph.y()), QStringLiteral("click"),
+                           QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("1")});
+    // No file manager is installed: xfdesktop answers the double click on
+    // the folder with its message that it could not open it.
+    EXPECT_TRUE(eventually([&] {
+        return !xdotool(xfce.session, {QStringLiteral("search"), QStringLiteral("--name"),
+                                       QStringLiteral("^Launch Error$")})
+                    .isEmpty();
+    }));
+
+    EXPECT_EQ(tesk.stop(SIGTERM), 0);
+    EXPECT_TRUE(xfce.showsUsers());
+    EXPECT_TRUE(eventually([&] { return near(screenImage(display).pixel(away), usersColour); }));
+
+    RunningTesk killed(xfce.session, env);
+    ASSERT_TRUE(killed.waitUntilRunning()) << killed.stderrText().toStdString();
+    ASSERT_TRUE(eventually([&] { return xfce.showsTesks(); }));
+    killed.stop(SIGKILL);
+    xfdesktop.reset();
+    RunningTesk windowed(xfce.session, env);
+    ASSERT_TRUE(windowed.waitUntilRunning()) << windowed.stderrText().toStdString();
+    EXPECT_TRUE(eventually([&] { return xfce.showsUsers(); }));
+    EXPECT_EQ(windowed.stop(SIGTERM), 0);
 }
 
 }  // namespace

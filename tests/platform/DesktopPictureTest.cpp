@@ -1,6 +1,6 @@
 // The desktop picture set and read through the desktops' real settings
-// tools: xfconf-query against xfconfd, and gsettings against dconf, both on
-// a private session bus, with the desktops' schemas written for the test.
+// services: xfconfd, and gsettings against dconf, both on a private session
+// bus, with the desktops' schemas written for the test.
 
 #include "platform/DesktopPicture.h"
 #include "platform/GSettingsPicture.h"
@@ -112,7 +112,7 @@ TEST_F(DesktopPictureTest, XfceSetsEveryWorkspaceOfTheOutputAndGivesEachItsOwnBa
     seedXfce(xfceImage(output, 0), QStringLiteral("/home/sam/first.jpg"));
     seedXfce(xfceImage(output, 1), QStringLiteral("/home/sam/second.jpg"));
     seedXfce(xfceImage(QStringLiteral("Virtual2"), 0), QStringLiteral("/home/sam/other.jpg"));
-    XfcePicture picture(runner);
+    XfcePicture picture(bus.connection());
 
     EXPECT_TRUE(picture.perOutput());
     EXPECT_EQ(picture.current(output), QStringLiteral("/home/sam/first.jpg"));
@@ -132,7 +132,7 @@ TEST_F(DesktopPictureTest, XfceSetsEveryWorkspaceOfTheOutputAndGivesEachItsOwnBa
 
 TEST_F(DesktopPictureTest, XfceFindsNumberedMonitors) {
     seedXfce(xfceImage(QStringLiteral("1"), 0), QStringLiteral("/home/sam/old.jpg"));
-    XfcePicture picture(runner, [] {
+    XfcePicture picture(bus.connection(), [] {
         return QStringList{QStringLiteral("eDP-1"), QStringLiteral("HDMI-1")};
     });
 
@@ -143,7 +143,7 @@ TEST_F(DesktopPictureTest, XfceFindsNumberedMonitors) {
 
 TEST_F(DesktopPictureTest, XfceGivesAnOutputWithoutAPictureOneAndTakesItAwayAgain) {
     const QString output = QStringLiteral("DP-3");
-    XfcePicture picture(runner);
+    XfcePicture picture(bus.connection());
     EXPECT_EQ(picture.current(output), QString());
     const std::optional<SavedPicture> users = picture.saved(output);
     ASSERT_TRUE(users.has_value());
@@ -210,28 +210,28 @@ TEST_F(DesktopPictureTest, TheUsersPictureAndItsPlacementComeBack) {
 // Each desktop whose tools can run here, made on the private bus.
 struct Backend {
     const char* name;
-    std::function<std::unique_ptr<DesktopPicture>(ToolRunner&)> make;
+    std::function<std::unique_ptr<DesktopPicture>(ToolRunner&, QDBusConnection)> make;
 };
 
 const Backend kRealBackends[] = {
-    {"xfce", [](ToolRunner& r) { return std::make_unique<XfcePicture>(r); }},
+    {"xfce", [](ToolRunner&, QDBusConnection bus) { return std::make_unique<XfcePicture>(bus); }},
     {"gnome",
-     [](ToolRunner& r) {
+     [](ToolRunner& r, QDBusConnection) {
          return std::make_unique<GSettingsPicture>(r, GSettingsPictureKeys::gnome());
      }},
     {"mate",
-     [](ToolRunner& r) {
+     [](ToolRunner& r, QDBusConnection) {
          return std::make_unique<GSettingsPicture>(r, GSettingsPictureKeys::mate());
      }},
     {"cinnamon",
-     [](ToolRunner& r) {
+     [](ToolRunner& r, QDBusConnection) {
          return std::make_unique<GSettingsPicture>(r, GSettingsPictureKeys::cinnamon());
      }},
 };
 
 TEST_F(DesktopPictureTest, AnyPathAUserMayTypeSurvivesASetAndARead) {
     for (const Backend& backend : kRealBackends) {
-        const std::unique_ptr<DesktopPicture> picture = backend.make(runner);
+        const std::unique_ptr<DesktopPicture> picture = backend.make(runner, bus.connection());
         for (const QString& path : kAwkwardPaths) {
             SCOPED_TRACE(std::string(backend.name) + " " + path.toStdString());
             EXPECT_TRUE(picture->set(QStringLiteral("Virtual1"), path).done());
@@ -249,7 +249,8 @@ TEST(DesktopPictureToolsTest, MissingOrHungToolsAreToldNotWaitedFor) {
     const test::ScopedEnvironment path({{"PATH", bin.path()}});
     ProcessToolRunner runner(300);
 
-    XfcePicture xfce(runner);
+    // No bus at all for xfconf.
+    XfcePicture xfce(QDBusConnection(QStringLiteral("nowhere")));
     GSettingsPicture gnome(runner, GSettingsPictureKeys::gnome());
     PcmanfmPicture pcmanfm(runner, bin.path());
     for (DesktopPicture* picture :

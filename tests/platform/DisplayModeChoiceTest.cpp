@@ -191,7 +191,7 @@ TEST(DisplayModeChoiceTest, PictureModeSetsThePictureThroughTheChosenDesktopsInt
         const char* call;  // empty: no program, but the session bus
         bool perOutput;
     } cases[] = {
-        {PictureDesktop::xfce, "Xfdesktop", "xfconf-query -c xfce4-desktop", true},
+        {PictureDesktop::xfce, "Xfdesktop", "", true},
         {PictureDesktop::gnome, "", "gsettings set org.gnome.desktop.background", false},
         {PictureDesktop::mate, "Caja", "gsettings set org.mate.background", false},
         {PictureDesktop::cinnamon, "", "gsettings set org.cinnamon.desktop.background", false},

@@ -18,6 +18,8 @@ TEST(WebError, EachKindShowsItsSentence) {
     const ShownError cases[] = {
         {{Kind::invalidUrl}, "Invalid URL"},
         {{Kind::invalidHeader}, "Invalid request header"},
+        {{Kind::invalidHeader, 0, {}, QStringLiteral("The header name \"X Y\" is not a token.")},
+         "The header name \"X Y\" is not a token."},
         {{Kind::timedOut}, "The request timed out."},
         {{Kind::hostNotFound}, "A server with the specified hostname could not be found."},
         {{Kind::cannotConnect}, "Could not connect to the server."},
@@ -31,6 +33,9 @@ TEST(WebError, EachKindShowsItsSentence) {
         {{Kind::notJson}, "The data couldn't be read because it isn't in the correct format."},
         {{Kind::httpStatus, 503}, "HTTP 503"},
         {{Kind::httpStatus, 401, QStringLiteral("Invalid API key")}, "Invalid API key"},
+        {{Kind::numberOutOfRange}, "The service sent a number too large to count."},
+        {{Kind::invalidInput}, "The request's input is not valid."},
+        {{Kind::invalidInput, 0, QStringLiteral("Not a user name")}, "Not a user name"},
     };
     for (const ShownError& c : cases)
         EXPECT_EQ(c.error.text(), QString::fromUtf8(c.text)) << testing::PrintToString(c.error);

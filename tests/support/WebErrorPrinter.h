@@ -14,7 +14,9 @@ inline void PrintTo(WebError::Kind kind, std::ostream* out) {
 inline void PrintTo(const WebError& error, std::ostream* out) {
     *out << nameOf(error.kind);
     if (error.kind == WebError::Kind::httpStatus)
-        *out << ' ' << error.httpStatus << " \"" << error.serviceMessage.toStdString() << '"';
+        *out << ' ' << error.httpStatus;
+    if (!error.serviceMessage.isEmpty())
+        *out << " \"" << error.serviceMessage.toStdString() << '"';
 }
 
 }  // namespace tesk

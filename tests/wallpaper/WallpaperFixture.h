@@ -25,6 +25,38 @@ inline QDateTime localTime(int year, int month, int day, int hour, int minute) {
     return QDateTime(QDate(year, month, day), QTime(hour, minute));
 }
 
+// GitHub's calendar of the days from `first` to `last`: weeks from Sunday to
+// Saturday, the first and last cut at those days, levels from a fixed
+// pseudo-random walk so every picture is the same.
+inline std::vector<std::vector<ContributionDay>> contributionWeeks(const QDate& first,
+                                                                   const QDate& last) {
+    std::vector<std::vector<ContributionDay>> weeks;
+    quint32 seed = 2463534242u;
+    for (QDate day = first; day <= last; day = day.addDays(1)) {
+        if (weeks.empty() || day.dayOfWeek() == Qt::Sunday)
+            weeks.emplace_back();
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        const bool weekend = day.dayOfWeek() >= Qt::Saturday;
+        const int level = static_cast<int>(seed % (weekend ? 3 : 6));
+        const int clamped = std::min(level, 4);
+        weeks.back().push_back(
+            {clamped == 0 ? 0 : clamped * 3 + static_cast<int>(seed % 3), clamped});
+    }
+    return weeks;
+}
+
+inline ContributionRow contributionRow(const QString& label, const QDate& first,
+                                       const QDate& last) {
+    ContributionRow row{QUuid::createUuid(), label, contributionWeeks(first, last), 0};
+    for (const auto& week : row.weeks) {
+        for (const ContributionDay& day : week)
+            row.total += day.count;
+    }
+    return row;
+}
+
 struct WallpaperFixture {
     TempDir dir;
     DefaultsStore defaults{dir.file(QStringLiteral("defaults.json"))};
@@ -43,6 +75,56 @@ struct WallpaperFixture {
 
     WallpaperSources sources() const {
         return {state, prefs, IntegrationFacts{}, 4.5 * 3600, describe};
+    }
+
+    // A Stripe shop (and a second account whose key was revoked), a GitHub
+    // user with this year and last year stacked, and two JSON endpoints of
+    // which one fails.
+    void fillIntegrations() {
+        const QDateTime fetched = state.now().addSecs(-240);
+        StripeStats shop;
+        shop.connectionId = QUuid::createUuid();
+        shop.label = QStringLiteral("Shop");
+        shop.todayRevenueCents = 124'050;
+        shop.todayPayments = 18;
+        shop.newCustomersToday = 4;
+        shop.mrrCents = 1'285'000;
+        shop.activeSubscriptions = 214;
+        shop.availableCents = 532'075;
+        shop.updated = fetched;
+        StripeStats revoked;
+        revoked.connectionId = QUuid::createUuid();
+        revoked.label = QStringLiteral("Old store");
+        revoked.error = QStringLiteral("Invalid API Key provided");
+        state.setStripeStats({shop, revoked});
+
+        GitHubStats github;
+        github.connectionId = QUuid::createUuid();
+        github.username = QStringLiteral("octo-dev");
+        github.followers = 1'284;
+        github.publicRepos = 42;
+        github.totalStars = 3'912;
+        github.openPRs = 7;
+        github.contributionLayout = ContributionLayout::y2;
+        ContributionGraph graph;
+        graph.rows.push_back(
+            contributionRow(QStringLiteral("2026"), QDate(2026, 1, 1), state.now().date()));
+        graph.rows.push_back(
+            contributionRow(QStringLiteral("2025"), QDate(2025, 1, 1), QDate(2025, 12, 31)));
+        for (const ContributionRow& row : graph.rows)
+            graph.grandTotal += row.total;
+        github.contributions = graph;
+        github.updated = fetched;
+        state.setGithubStats({github});
+
+        CustomAPIResult analytics{QUuid::createUuid(), QStringLiteral("Analytics"), {}, {}};
+        analytics.values = {
+            {QUuid::createUuid(), QStringLiteral("Visitors today"), QStringLiteral("1204")},
+            {QUuid::createUuid(), QStringLiteral("Signups"), QStringLiteral("37")},
+            {QUuid::createUuid(), QStringLiteral("Bounce rate"), QStringLiteral("41.50")}};
+        CustomAPIResult uptime{
+            QUuid::createUuid(), QStringLiteral("Uptime"), {}, QStringLiteral("HTTP 503")};
+        state.setCustomResults({analytics, uptime});
     }
 
     void fillDay() {

@@ -1,3 +1,4 @@
+#include "RenderChecks.h"
 #include "WallpaperFixture.h"
 
 #include "wallpaper/AmbientBackground.h"
@@ -17,87 +18,18 @@
 namespace tesk {
 namespace {
 
+using test::devicePixels;
+using test::differingPixels;
+using test::expectNoOverlap;
+using test::identities;
+using test::inkBounds;
 using test::localTime;
+using test::placedNamed;
+using test::saveArtifact;
 using test::WallpaperFixture;
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
-
-QRect devicePixels(const QRectF& points, qreal scale) {
-    return QRectF(points.x() * scale, points.y() * scale, points.width() * scale,
-                  points.height() * scale)
-        .toAlignedRect();
-}
-
-// The smallest rectangle holding every pixel whose alpha is above `threshold`.
-QRect inkBounds(const QImage& image, int threshold = 8) {
-    QRect bounds;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(line[x]) > threshold)
-                bounds |= QRect(x, y, 1, 1);
-        }
-    }
-    return bounds;
-}
-
-int differingPixels(const QImage& a, const QImage& b, const QRect& area) {
-    int count = 0;
-    const QRect clipped = area & a.rect();
-    for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
-        for (int x = clipped.left(); x <= clipped.right(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
-                    std::abs(qBlue(p) - qBlue(q)) >
-                24)
-                ++count;
-        }
-    }
-    return count;
-}
-
-void saveArtifact(const QImage& image, const QString& name) {
-    const QString folder = qEnvironmentVariable("TESK_WALLPAPER_ARTIFACTS");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QString error;
-    EXPECT_TRUE(saveWallpaperPng(image, folder + u'/' + name + QStringLiteral(".png"), &error))
-        << error.toStdString();
-}
-
-void expectNoOverlap(const std::vector<PlacedWidget>& placed, const std::string& label) {
-    for (std::size_t i = 0; i < placed.size(); ++i) {
-        const QRectF& a = placed[i].frame;
-        EXPECT_TRUE(std::isfinite(a.x()) && std::isfinite(a.y()) && std::isfinite(a.width()) &&
-                    std::isfinite(a.height()))
-            << label << " " << placed[i].identity.toStdString();
-        for (std::size_t j = i + 1; j < placed.size(); ++j) {
-            EXPECT_FALSE(a.intersects(placed[j].frame))
-                << label << ": " << placed[i].identity.toStdString() << " overlaps "
-                << placed[j].identity.toStdString();
-        }
-    }
-}
-
-std::vector<QString> identities(const WallpaperScene& scene) {
-    std::vector<QString> names;
-    for (const PlacedWidget& p : scene.placedWidgets())
-        names.push_back(p.identity);
-    return names;
-}
-
-const PlacedWidget& placedNamed(const WallpaperScene& scene, const QString& identity) {
-    for (const PlacedWidget& p : scene.placedWidgets()) {
-        if (p.identity == identity)
-            return p;
-    }
-    ADD_FAILURE() << "no widget " << identity.toStdString();
-    static const PlacedWidget none;
-    return none;
-}
 
 TEST(WallpaperRender, EveryWidgetDrawsInsideItsFrame) {
     WallpaperFixture f;
