@@ -31,6 +31,15 @@ bool isNonEmptyList(const QByteArray& json) {
     return document.isArray() && !document.array().isEmpty();
 }
 
+// An entry of the stored endpoint list, read or not, that names `id`.
+bool storedEntryHasId(const nlohmann::json& entry, const QUuid& id) {
+    if (!entry.is_object())
+        return false;
+    const auto found = entry.find("id");
+    return found != entry.end() && found->is_string() &&
+           QUuid::fromString(QString::fromStdString(found->get<std::string>())) == id;
+}
+
 KeychainError mainThreadError() {
     return {KeychainError::Kind::failed,
             QStringLiteral("the keyring is not asked from the main thread")};
@@ -127,34 +136,47 @@ void IntegrationsStore::loadConnections() {
 void IntegrationsStore::loadCustomEndpoints() {
     if (!defaults_.boolValue(integrationKeys::customExists).value_or(false))
         return;
-    const int writes = customWrites_;
+    customState_ = CustomState::loading;
     offMain<KeychainRead>([this] { return secrets_.get(customAccount); },
-                          [this, writes](const KeychainRead& read) {
-                              if (writes != customWrites_)
-                                  return;
+                          [this](const KeychainRead& read) {
                               if (!read.ok()) {
-                                  customUnreadable_ = true;
+                                  customState_ = CustomState::unreadable;
                                   logLine(integrationsLog(),
                                           QStringLiteral("the custom endpoints could not be read: "
                                                          "%1")
                                               .arg(read.error->message));
                                   return;
                               }
+                              customState_ = CustomState::loaded;
                               customData_ = read.secret.value_or(QString()).toUtf8();
                               notifyChanged();
                           });
 }
 
+// The stored list is never written over before it was read.
+std::optional<KeychainError> IntegrationsStore::customWriteRefusal() const {
+    switch (customState_) {
+        case CustomState::loaded:
+            return std::nullopt;
+        case CustomState::loading:
+            return KeychainError{KeychainError::Kind::failed,
+                                 QStringLiteral("The saved custom endpoints are still being read "
+                                                "from the system keyring; try again")};
+        case CustomState::unreadable:
+            return KeychainError{KeychainError::Kind::failed,
+                                 QStringLiteral("The saved custom endpoints could not be read "
+                                                "from the system keyring, so they are not "
+                                                "replaced")};
+    }
+    return std::nullopt;
+}
+
 void IntegrationsStore::setCustomEndpointsData(const QByteArray& json, Done done) {
-    if (customUnreadable_) {
-        if (done) {
-            done(KeychainError{KeychainError::Kind::failed,
-                               QStringLiteral("The saved custom endpoints could not be read from "
-                                              "the system keyring, so they are not replaced")});
-        }
+    if (const std::optional<KeychainError> refusal = customWriteRefusal()) {
+        if (done)
+            done(refusal);
         return;
     }
-    ++customWrites_;
     const QString text = QString::fromUtf8(json);
     offMain<KeychainResult>([this, text] { return secrets_.set(customAccount, text); },
                             [this, json, done](const KeychainResult& result) {
@@ -167,6 +189,61 @@ void IntegrationsStore::setCustomEndpointsData(const QByteArray& json, Done done
                                 if (done)
                                     done(result.error);
                             });
+}
+
+std::vector<CustomAPIConfig> IntegrationsStore::customAPIs() const {
+    return decodeCustomAPIs(customData_).configs;
+}
+
+void IntegrationsStore::editCustomAPIs(const std::function<void(nlohmann::json&)>& edit,
+                                       Done done) {
+    if (const std::optional<KeychainError> refusal = customWriteRefusal()) {
+        if (done)
+            done(refusal);
+        return;
+    }
+    nlohmann::json list = customData_.isEmpty()
+                              ? nlohmann::json::array()
+                              : nlohmann::json::parse(customData_.constData(), nullptr, false);
+    if (!list.is_array()) {
+        if (done) {
+            done(KeychainError{KeychainError::Kind::failed,
+                               QStringLiteral("The saved custom endpoints cannot be read, so "
+                                              "they are not replaced")});
+        }
+        return;
+    }
+    edit(list);
+    setCustomEndpointsData(QByteArray::fromStdString(list.dump()), std::move(done));
+}
+
+void IntegrationsStore::upsertCustomAPI(const CustomAPIConfig& config, Done done) {
+    editCustomAPIs(
+        [&](nlohmann::json& list) {
+            for (nlohmann::json& entry : list) {
+                if (storedEntryHasId(entry, config.id)) {
+                    entry = customAPIToJson(config);
+                    return;
+                }
+            }
+            list.push_back(customAPIToJson(config));
+            if (track_)
+                track_(QStringLiteral("custom_api_added"), {});
+        },
+        std::move(done));
+}
+
+void IntegrationsStore::deleteCustomAPI(const QUuid& id, Done done) {
+    editCustomAPIs(
+        [&](nlohmann::json& list) {
+            nlohmann::json kept = nlohmann::json::array();
+            for (const nlohmann::json& entry : list) {
+                if (!storedEntryHasId(entry, id))
+                    kept.push_back(entry);
+            }
+            list = std::move(kept);
+        },
+        std::move(done));
 }
 
 std::vector<IntegrationConnection> IntegrationsStore::connections(const QString& provider) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "integrations/CustomAPIConfig.h"
 #include "integrations/IntegrationConnection.h"
 #include "integrations/IntegrationSecrets.h"
 #include "model/NotificationBus.h"
@@ -96,9 +97,16 @@ public:
     // The custom endpoint list as the JSON text it is kept as in the
     // keyring; empty when there is none, or until it was read after start.
     const QByteArray& customEndpointsData() const { return customData_; }
-    // True while the stored list could not be read: it is not written over.
-    bool customEndpointsUnreadable() const { return customUnreadable_; }
+    // True when the stored list could not be read: it is not written over
+    // (nor while it is being read).
+    bool customEndpointsUnreadable() const { return customState_ == CustomState::unreadable; }
     void setCustomEndpointsData(const QByteArray& json, Done done = {});
+    // The endpoints that can be read.
+    std::vector<CustomAPIConfig> customAPIs() const;
+    // Replaces the endpoint with the same id, or appends it; entries of the
+    // stored list that cannot be read stay in it as they are.
+    void upsertCustomAPI(const CustomAPIConfig& config, Done done = {});
+    void deleteCustomAPI(const QUuid& id, Done done = {});
 
     bool quoteEnabled() const { return quoteEnabled_; }
     void setQuoteEnabled(bool enabled);
@@ -115,6 +123,7 @@ private:
     struct LegacyPlan;
     void loadConnections();
     void loadCustomEndpoints();
+    std::optional<KeychainError> customWriteRefusal() const;
     void migrateLegacyConnectionsIfNeeded();
     LegacyPlan planLegacyConnections() const;
     void finishLegacyConnections(const LegacyPlan& plan, const QHash<QUuid, bool>& moved);
@@ -128,6 +137,8 @@ private:
     IntegrationConnection newConnection(const QString& provider, const QString& name,
                                         const std::optional<QString>& extra) const;
     void append(const IntegrationConnection& connection);
+    // The stored list edited by `edit`, saved; refused when it is no list.
+    void editCustomAPIs(const std::function<void(nlohmann::json& list)>& edit, Done done);
 
     // Runs `work` on the keyring thread and `then` with its result on the
     // main thread, unless the store is gone by then.
@@ -143,10 +154,8 @@ private:
     std::optional<QJsonValue> connectionsAside_;
     bool quoteEnabled_ = true;
     QByteArray customData_;
-    bool customUnreadable_ = false;
-    // Counts the writes of the custom list, so that a read that started
-    // before one does not undo it.
-    int customWrites_ = 0;
+    enum class CustomState { loaded, loading, unreadable };
+    CustomState customState_ = CustomState::loaded;
     QHash<QUuid, QString> lastErrors_;
     // Last: the keyring thread ends before anything it uses.
     QThreadPool keyring_;

@@ -312,6 +312,27 @@ TEST_F(StoreTest, KeepsTheCustomEndpointsInTheKeyringAsAWhole) {
     EXPECT_EQ(storedDefaults()[integrationKeys::customExists], QJsonValue(false));
 }
 
+TEST_F(StoreTest, EditsEndpointsKeepingStoredOnesItCannotRead) {
+    IntegrationsStore& store = open();
+    const QByteArray unreadable = R"({"id": 5, "name": "from a later version"})";
+    waitFor([&](auto done) { store.setCustomEndpointsData("[" + unreadable + "]", done); });
+    CustomAPIConfig config;
+    config.id = QUuid::createUuid();
+    config.name = QStringLiteral("Signups");
+    config.urlString = QStringLiteral("https://example.org/stats");
+    EXPECT_EQ(waitFor([&](auto done) { store.upsertCustomAPI(config, done); }), std::nullopt);
+    config.name = QStringLiteral("Sign-ups");
+    EXPECT_EQ(waitFor([&](auto done) { store.upsertCustomAPI(config, done); }), std::nullopt);
+    EXPECT_EQ(store.customAPIs(), std::vector<CustomAPIConfig>{config});
+    EXPECT_EQ(events_, QStringList{QStringLiteral("custom_api_added")});
+
+    EXPECT_EQ(waitFor([&](auto done) { store.deleteCustomAPI(config.id, done); }), std::nullopt);
+    const QJsonDocument kept = QJsonDocument::fromJson(
+        session_.lookUp(current, IntegrationsStore::customAccount).toUtf8());
+    EXPECT_EQ(kept.array(), QJsonArray{QJsonDocument::fromJson(unreadable).object()});
+    EXPECT_EQ(storedDefaults()[integrationKeys::customExists], QJsonValue(true));
+}
+
 TEST_F(StoreTest, TheQuoteSwitchIsOnUnlessStoredOff) {
     const std::vector<std::pair<const char*, bool>> cases = {
         {"{}", true},
@@ -368,6 +389,15 @@ TEST_F(NoKeyringTest, SaysSoAndWritesNothingOfTheSecret) {
     ASSERT_TRUE(eventually([&] { return answered; }));
     EXPECT_EQ(store.connections().size(), 1u);
     EXPECT_FALSE(anyFileHolds(session_.folder(), "sk_live_secret"));
+}
+
+TEST_F(NoKeyringTest, NeverWritesOverEndpointsItCouldNotRead) {
+    writeDefaults(R"({"vimo.integrations.custom.exists": true})");
+    IntegrationsStore& store = open();
+    ASSERT_TRUE(eventually([&] { return store.customEndpointsUnreadable(); }));
+    EXPECT_TRUE(waitFor([&](auto done) { store.setCustomEndpointsData("[]", done); }));
+    EXPECT_TRUE(waitFor([&](auto done) { store.deleteCustomAPI(QUuid::createUuid(), done); }));
+    EXPECT_EQ(storedDefaults()[integrationKeys::customExists], QJsonValue(true));
 }
 
 }  // namespace
