@@ -12,7 +12,7 @@ packages=(
     libx11-dev libxi-dev libxss-dev libxext-dev libxrandr-dev libxfixes-dev libx11-xcb-dev libxcb1-dev libxcb-xinput-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
-    libcpp-httplib-dev python3-dbusmock libglib2.0-bin
+    libcpp-httplib-dev python3-dbusmock libglib2.0-bin gnome-keyring libsecret-tools
     xfconf libxfconf-0-3 dconf-gsettings-backend xfdesktop4 pcmanfm
     xvfb openbox xdotool trayer picom x11-utils x11-apps x11-xserver-utils dbus dbus-x11 sqlite3
     # fonts the interface draws with

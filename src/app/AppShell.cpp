@@ -1,5 +1,6 @@
 #include "app/AppShell.h"
 
+#include "app/ConnectionsCommand.h"
 #include "app/DisplayFollowing.h"
 #include "app/RenderCommand.h"
 #include "app/SingleInstance.h"
@@ -78,6 +79,16 @@ AppShell::AppShell(SingleInstance& instance, QObject* parent)
     followDisplaysAndChoices(screenChanges_, runtime_.bus(), wallpaper_, pets_);
     setUpDisplayMode();
     connect(&instance, &SingleInstance::reopenRequested, this, &AppShell::reopen);
+    connect(&instance, &SingleInstance::integrationsChangedElsewhere, this,
+            [this] { runtime_.readPreferencesFileNow(); });
+    instance.setConnectionErrorsProvider([this] {
+        return QString::fromUtf8(
+            QJsonDocument(connectionErrors(runtime_.state(), runtime_.integrations()))
+                .toJson(QJsonDocument::Compact));
+    });
+    runtime_.integrations().setTrack([this](const QString& event, const EventProperties& props) {
+        analytics_.send(event, props);
+    });
     instance.setRenderer([this](const QString& path, int width, int height, double scale) {
         return renderToFile(runtime_, RenderRequest{path, QSize(width, height), scale});
     });

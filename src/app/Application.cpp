@@ -2,6 +2,7 @@
 
 #include "app/AppShell.h"
 #include "app/CommandLine.h"
+#include "app/ConnectionsCommand.h"
 #include "app/RenderCommand.h"
 #include "app/SingleInstance.h"
 #include "app/SnapshotCommand.h"
@@ -50,6 +51,10 @@ int runApplication(int argc, char** argv) {
         case CommandLine::Action::snapshot: {
             QCoreApplication app(argc, argv);
             return runSnapshotCommand(command.json);
+        }
+        case CommandLine::Action::connections: {
+            QCoreApplication app(argc, argv);
+            return runConnectionsCommand(command);
         }
         case CommandLine::Action::run:
             break;

@@ -3,11 +3,14 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
+#include <optional>
 
 namespace tesk {
 
 struct CommandLine {
-    enum class Action { run, help, version, snapshot, render, error };
+    enum class Action { run, help, version, snapshot, render, connections, error };
+    enum class ConnectionsVerb { list, add, remove };
     Action action = Action::run;
     QString output;     // help or version text, or the error
     bool json = false;  // snapshot: JSON instead of the summary
@@ -16,6 +19,13 @@ struct CommandLine {
     QString renderPath;
     QSize renderSize;
     double renderScale = 1;
+    // connections: what to do; for add the provider and the optional name
+    // and second field, for remove the connection's id.
+    ConnectionsVerb connectionsVerb = ConnectionsVerb::list;
+    QString provider;
+    QString connectionName;
+    std::optional<QString> extra;
+    QUuid connectionId;
 };
 
 // Parses the arguments (the program name first) without needing a display.

@@ -99,6 +99,7 @@ Runtime::Runtime(PlatformSources sources, std::optional<ContextServices::Options
       addresses_(withUserAddresses(
           defaults_, {context ? context->endpoints : Endpoints{}, IntegrationEndpoints{}})),
       preferences_(defaults_, bus_, unitSystemForLocale(QLocale()), notifier),
+      integrations_(defaults_, bus_, secrets_),
       usage_(UsageStore::openInFolder(xdg::dataFolder())),
       sources_(completed(std::move(sources))),
       context_(context ? std::make_unique<ContextServices>(
@@ -118,9 +119,21 @@ Runtime::Runtime(PlatformSources sources, std::optional<ContextServices::Options
 Runtime::~Runtime() = default;
 
 void Runtime::followPreferencesFile() {
-    if (!fileFollower_)
-        fileFollower_ =
-            std::make_unique<PreferencesFileFollower>(defaults_, preferences_, notifier_);
+    if (fileFollower_)
+        return;
+    fileFollower_ = std::make_unique<PreferencesFileFollower>(defaults_, preferences_, notifier_);
+    QObject::connect(fileFollower_.get(), &PreferencesFileFollower::keysChanged, &integrations_,
+                     &IntegrationsStore::reload);
+}
+
+void Runtime::readPreferencesFileNow() {
+    const DefaultsReload result = defaults_.reload();
+    if (fileFollower_) {
+        fileFollower_->apply(result);
+        return;
+    }
+    preferences_.reload(result.changedKeys);
+    integrations_.reload(result.changedKeys);
 }
 
 void Runtime::sampleOnce(int intervalMs) {

@@ -3,6 +3,7 @@
 #include "app/ContextServices.h"
 #include "app/SamplingCoordinator.h"
 #include "app/ServiceAddresses.h"
+#include "integrations/IntegrationsStore.h"
 #include "model/AppState.h"
 #include "model/NotificationBus.h"
 #include "monitors/ActivityMonitor.h"
@@ -10,6 +11,7 @@
 #include "monitors/InputMonitor.h"
 #include "monitors/Sources.h"
 #include "platform/DefaultsStore.h"
+#include "platform/SecretServiceKeychain.h"
 #include "preferences/PreferencesFileFollower.h"
 #include "preferences/PreferencesStore.h"
 #include "seams/Clock.h"
@@ -58,6 +60,7 @@ public:
     DefaultsStore& defaults() { return defaults_; }
     NotificationBus& bus() { return bus_; }
     PreferencesStore& preferences() { return preferences_; }
+    IntegrationsStore& integrations() { return integrations_; }
     AppState& state() { return state_; }
     SamplingCoordinator& coordinator() { return coordinator_; }
     AppUsageMonitor& appUsage() { return appUsage_; }
@@ -69,6 +72,8 @@ public:
     // From now on an edit of the preferences file by hand is applied as soon
     // as it settles.
     void followPreferencesFile();
+    // Takes in at once what another program wrote into the preferences file.
+    void readPreferencesFileNow();
 
     // One reading of everything without starting the timers or saving: the
     // vitals are read twice, `interval` apart, so that rates can be told.
@@ -80,6 +85,10 @@ private:
     ServiceAddresses addresses_;
     NotificationBus bus_;
     PreferencesStore preferences_;
+    SecretServiceKeychain keychain_{IntegrationSecrets::service};
+    SecretServiceKeychain legacyKeychain_{IntegrationSecrets::legacyService};
+    IntegrationSecrets secrets_{keychain_, legacyKeychain_};
+    IntegrationsStore integrations_;
     std::unique_ptr<UsageStore> usage_;
     PlatformSources sources_;
     std::unique_ptr<ContextServices> context_;

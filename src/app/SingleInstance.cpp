@@ -39,6 +39,14 @@ void SingleInstance::Reopen() {
     Q_EMIT reopenRequested();
 }
 
+void SingleInstance::IntegrationsChanged() {
+    Q_EMIT integrationsChangedElsewhere();
+}
+
+QString SingleInstance::ConnectionErrors() {
+    return connectionErrors_ ? connectionErrors_() : QStringLiteral("{}");
+}
+
 QString SingleInstance::Snapshot() {
     return snapshot_ ? snapshot_() : QStringLiteral("{}");
 }

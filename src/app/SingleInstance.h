@@ -29,18 +29,28 @@ public:
     using Renderer =
         std::function<QString(const QString& path, int width, int height, double scale)>;
     void setRenderer(Renderer renderer) { render_ = std::move(renderer); }
+    // What the ConnectionErrors call answers: a JSON object of error texts
+    // by connection id.
+    void setConnectionErrorsProvider(std::function<QString()> provider) {
+        connectionErrors_ = std::move(provider);
+    }
 
 public Q_SLOTS:
     Q_SCRIPTABLE void Reopen();
     Q_SCRIPTABLE QString Snapshot();
     Q_SCRIPTABLE QString Render(const QString& path, int width, int height, double scale);
+    // `tesk connections` changed the connections in the defaults file.
+    Q_SCRIPTABLE void IntegrationsChanged();
+    Q_SCRIPTABLE QString ConnectionErrors();
 
 Q_SIGNALS:
     void reopenRequested();
+    void integrationsChangedElsewhere();
 
 private:
     std::function<QString()> snapshot_;
     Renderer render_;
+    std::function<QString()> connectionErrors_;
 };
 
 }  // namespace tesk

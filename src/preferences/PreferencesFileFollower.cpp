@@ -17,8 +17,10 @@ PreferencesFileFollower::PreferencesFileFollower(DefaultsStore& defaults,
 }
 
 void PreferencesFileFollower::apply(const DefaultsReload& result) {
-    if (!result.changedKeys.isEmpty())
+    if (!result.changedKeys.isEmpty()) {
         preferences_.reload(result.changedKeys);
+        emit keysChanged(result.changedKeys);
+    }
     teller_.update(result.problem ? QStringList{problemText(*result.problem)} : QStringList());
     if (result.readableAgain && !result.problem)
         tellReadableAgain(result.mergedKeys);

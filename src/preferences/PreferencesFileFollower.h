@@ -28,6 +28,8 @@ public:
     void apply(const DefaultsReload& result);
 
 signals:
+    // The keys an edit changed, after the preferences took them in.
+    void keysChanged(const QStringList& keys);
     // An edit was dealt with: taken in, or told as unreadable.
     void applied();
 

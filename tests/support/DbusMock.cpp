@@ -37,26 +37,6 @@ const char* const systemBusVariable = "DBUS_SYSTEM_BUS_ADDRESS";
 const QString mockInterface = QStringLiteral("org.freedesktop.DBus.Mock");
 constexpr int callTimeoutMs = 5000;
 
-// A bus that lets anyone own any name and talk to anyone, listening in a
-// private folder.
-QByteArray busConfiguration(const QString& folder) {
-    return QStringLiteral(
-               "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
-               "1.0//EN\"\n"
-               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-               "<busconfig>\n"
-               "  <listen>unix:dir=%1</listen>\n"
-               "  <auth>EXTERNAL</auth>\n"
-               "  <policy context=\"default\">\n"
-               "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-               "    <allow eavesdrop=\"true\"/>\n"
-               "    <allow own=\"*\"/>\n"
-               "  </policy>\n"
-               "</busconfig>\n")
-        .arg(folder)
-        .toUtf8();
-}
-
 // The interpreter that Debian's python3-dbusmock belongs to, not whatever
 // python3 comes first on the PATH.
 QString python() {
@@ -235,6 +215,25 @@ bool DbusMock::succeeded(const QDBusMessage& reply, QString& error) {
         return true;
     error = reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
     return false;
+}
+
+QByteArray busConfiguration(const QString& folder, const QString& more) {
+    return QStringLiteral(
+               "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+               "1.0//EN\"\n"
+               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+               "<busconfig>\n"
+               "  <listen>unix:dir=%1</listen>\n"
+               "  <auth>EXTERNAL</auth>\n"
+               "%2"
+               "  <policy context=\"default\">\n"
+               "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+               "    <allow eavesdrop=\"true\"/>\n"
+               "    <allow own=\"*\"/>\n"
+               "  </policy>\n"
+               "</busconfig>\n")
+        .arg(folder, more)
+        .toUtf8();
 }
 
 }  // namespace tesk::test

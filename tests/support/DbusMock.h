@@ -16,6 +16,10 @@
 
 namespace tesk::test {
 
+// The configuration of a private bus that lets anyone own any name and talk
+// to anyone, listening in `folder`; `more` adds elements of its own.
+QByteArray busConfiguration(const QString& folder, const QString& more = {});
+
 // A private system bus for one test, with python3-dbusmock services on it.
 //
 // The constructor starts a dbus-daemon of its own and points this process's

@@ -1,6 +1,7 @@
 #include "support/Files.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -27,6 +28,15 @@ QByteArray readFile(const QString& path) {
 
 QJsonObject readJsonObject(const QString& path) {
     return QJsonDocument::fromJson(readFile(path)).object();
+}
+
+bool anyFileHolds(const QString& folder, const QByteArray& text) {
+    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        if (readFile(files.next()).contains(text))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace tesk::test

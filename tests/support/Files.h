@@ -15,5 +15,7 @@ bool replaceFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
 // The JSON object stored in `path`, empty when there is none.
 QJsonObject readJsonObject(const QString& path);
+// Some file below `folder`, hidden ones too, holds `text`.
+bool anyFileHolds(const QString& folder, const QByteArray& text);
 
 }  // namespace tesk::test

@@ -1,0 +1,265 @@
+#include "app/ConnectionsCommand.h"
+
+#include "app/SingleInstance.h"
+#include "integrations/IntegrationsStore.h"
+#include "platform/SecretServiceKeychain.h"
+#include "platform/XdgPaths.h"
+
+#include <termios.h>
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace tesk {
+
+namespace {
+
+void printTo(FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+}
+
+int fail(const QString& message) {
+    printTo(stderr, QStringLiteral("tesk: %1\n").arg(message));
+    return 1;
+}
+
+// A defaults file that does not parse would be set aside by the store; the
+// user is asked to mend it instead.
+std::optional<QString> unreadableDefaults(const QString& path) {
+    QFile file(path);
+    if (!file.exists())
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("the preferences file %1 cannot be read (%2)")
+            .arg(path, file.errorString());
+    QJsonParseError error{};
+    if (!QJsonDocument::fromJson(file.readAll(), &error).isObject()) {
+        return QStringLiteral("the preferences file %1 does not parse; mend it first").arg(path);
+    }
+    return std::nullopt;
+}
+
+// Switches echo off while it lives, when standard input is a terminal.
+class HiddenInput {
+public:
+    HiddenInput() : terminal_(isatty(STDIN_FILENO) == 1) {
+        if (!terminal_ || tcgetattr(STDIN_FILENO, &saved_) != 0) {
+            terminal_ = false;
+            return;
+        }
+        termios quiet = saved_;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    ~HiddenInput() {
+        if (terminal_) {
+            tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+            std::fputs("\n", stderr);
+        }
+    }
+    bool isTerminal() const { return terminal_; }
+
+private:
+    bool terminal_;
+    termios saved_{};
+};
+
+// One line from a terminal, everything from a pipe.
+QString readKey(const QString& providerName) {
+    HiddenInput hidden;
+    std::string text;
+    if (hidden.isTerminal()) {
+        printTo(stderr, QStringLiteral("Key for %1 (not shown): ").arg(providerName));
+        std::getline(std::cin, text);
+    } else {
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    }
+    return QString::fromUtf8(text).trimmed();
+}
+
+// Waits, in a loop of its own, until `start` has called back.
+template <typename Start>
+void waitFor(Start start) {
+    QEventLoop loop;
+    bool finished = false;
+    start([&] {
+        finished = true;
+        loop.quit();
+    });
+    if (!finished)
+        loop.exec();
+}
+
+// Lets the store's keyring work end and its answers arrive.
+void settle(IntegrationsStore& store) {
+    store.waitForKeyring();
+    QCoreApplication::processEvents();
+    store.waitForKeyring();
+    QCoreApplication::processEvents();
+}
+
+// The running Tesk's answer to `method`, if one runs.
+std::optional<QDBusMessage> askRunningInstance(const QString& method) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return std::nullopt;
+    const QDBusMessage answer = bus.call(
+        QDBusMessage::createMethodCall(SingleInstance::serviceName, SingleInstance::objectPath,
+                                       SingleInstance::serviceName, method),
+        QDBus::Block, 3000);
+    if (answer.type() != QDBusMessage::ReplyMessage)
+        return std::nullopt;
+    return answer;
+}
+
+void tellRunningInstance() {
+    askRunningInstance(QStringLiteral("IntegrationsChanged"));
+}
+
+QJsonObject errorsOfRunningInstance() {
+    const std::optional<QDBusMessage> answer =
+        askRunningInstance(QStringLiteral("ConnectionErrors"));
+    if (!answer || answer->arguments().isEmpty())
+        return {};
+    return QJsonDocument::fromJson(answer->arguments().front().toString().toUtf8()).object();
+}
+
+template <typename Record, typename Id>
+void addFetchErrors(QJsonObject& errors, const std::vector<Record>& records, Id Record::*id) {
+    for (const Record& record : records) {
+        if (record.error)
+            errors.insert(storedId(record.*id), *record.error);
+    }
+}
+
+QString yesNo(bool value) {
+    return value ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+int list(IntegrationsStore& store) {
+    const QJsonObject running = errorsOfRunningInstance();
+    QString out = QStringLiteral("%1  %2  %3  %4  %5  %6\n")
+                      .arg(QStringLiteral("ID"), -36)
+                      .arg(QStringLiteral("PROVIDER"), -12)
+                      .arg(QStringLiteral("NAME"), -20)
+                      .arg(QStringLiteral("ON"), -3)
+                      .arg(QStringLiteral("READY"), -5)
+                      .arg(QStringLiteral("LAST ERROR"));
+    for (const IntegrationConnection& c : store.connections()) {
+        out += QStringLiteral("%1  %2  %3  %4  %5  %6\n")
+                   .arg(storedId(c.id), -36)
+                   .arg(c.provider, -12)
+                   .arg(c.name, -20)
+                   .arg(yesNo(c.enabled), -3)
+                   .arg(yesNo(store.isReady(c)), -5)
+                   .arg(store.lastError(c.id).value_or(
+                       running.value(storedId(c.id)).toString(QStringLiteral("-"))));
+    }
+    printTo(stdout, out);
+    return 0;
+}
+
+int add(IntegrationsStore& store, const CommandLine& command) {
+    const ProviderFields fields = providerFields(command.provider).value_or(ProviderFields{});
+    const QString key = fields.secret == ProviderFields::Secret::none
+                            ? QString()
+                            : readKey(IntegrationConnection::defaultName(command.provider));
+    if (fields.secret == ProviderFields::Secret::required && key.isEmpty())
+        return fail(QStringLiteral("no key was given on standard input"));
+    std::optional<IntegrationConnection> added;
+    if (key.isEmpty()) {
+        added = store.addConnection(command.provider, command.connectionName, command.extra);
+        store.markReady(added->id);
+    } else {
+        KeychainResult result;
+        waitFor([&](auto finished) {
+            store.addConnection(command.provider, command.connectionName, command.extra, key,
+                                [&, finished](const std::optional<IntegrationConnection>& c,
+                                              const KeychainResult& r) {
+                                    added = c;
+                                    result = r;
+                                    finished();
+                                });
+        });
+        if (!result.ok())
+            return fail(result.error->message);
+    }
+    settle(store);
+    tellRunningInstance();
+    printTo(stdout, storedId(added->id) + QLatin1Char('\n'));
+    return 0;
+}
+
+int remove(IntegrationsStore& store, const QUuid& id) {
+    const std::optional<IntegrationConnection> connection = store.connection(id);
+    if (!connection)
+        return fail(QStringLiteral("there is no connection %1").arg(storedId(id)));
+    std::optional<KeychainError> error;
+    waitFor([&](auto finished) {
+        store.deleteConnection(id, [&, finished](const std::optional<KeychainError>& e) {
+            error = e;
+            finished();
+        });
+    });
+    settle(store);
+    tellRunningInstance();
+    // A connection without a key has nothing in the keyring to lose.
+    const bool keyless = IntegrationConnection::keylessProviders().contains(connection->provider);
+    if (error && !keyless) {
+        return fail(QStringLiteral("the connection was removed, but its key could not be "
+                                   "deleted from the system keyring: %1")
+                        .arg(error->message));
+    }
+    return 0;
+}
+
+}  // namespace
+
+QJsonObject connectionErrors(const AppState& state, const IntegrationsStore& store) {
+    QJsonObject errors;
+    addFetchErrors(errors, state.stripeStats(), &StripeStats::connectionId);
+    addFetchErrors(errors, state.githubStats(), &GitHubStats::connectionId);
+    addFetchErrors(errors, state.customResults(), &CustomAPIResult::id);
+    addFetchErrors(errors, state.revenueStats(), &RevenueStats::id);
+    addFetchErrors(errors, state.aiUsage(), &AIUsageStats::id);
+    addFetchErrors(errors, state.analyticsStats(), &AnalyticsStats::id);
+    addFetchErrors(errors, state.simpleStats(), &SimpleIntegrationStats::id);
+    for (const IntegrationConnection& c : store.connections()) {
+        if (const std::optional<QString> refused = store.lastError(c.id))
+            errors.insert(storedId(c.id), *refused);
+    }
+    return errors;
+}
+
+int runConnectionsCommand(const CommandLine& command) {
+    const QString path = xdg::defaultsFile();
+    if (const std::optional<QString> problem = unreadableDefaults(path))
+        return fail(*problem);
+    DefaultsStore defaults(path);
+    NotificationBus bus;
+    SecretServiceKeychain current(IntegrationSecrets::service);
+    SecretServiceKeychain legacy(IntegrationSecrets::legacyService);
+    IntegrationSecrets secrets(current, legacy);
+    IntegrationsStore store(defaults, bus, secrets);
+    switch (command.connectionsVerb) {
+        case CommandLine::ConnectionsVerb::list: {
+            settle(store);
+            return list(store);
+        }
+        case CommandLine::ConnectionsVerb::add:
+            return add(store, command);
+        case CommandLine::ConnectionsVerb::remove:
+            return remove(store, command.connectionId);
+    }
+    return 1;
+}
+
+}  // namespace tesk
