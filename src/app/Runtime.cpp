@@ -41,8 +41,8 @@ public:
 };
 
 CoordinatorMonitors monitorsOf(PlatformSources& sources, ContextServices* context,
-                               AppUsageMonitor& appUsage, InputMonitor& input,
-                               ActivityMonitor& activity) {
+                               IntegrationFetcher* integrations, AppUsageMonitor& appUsage,
+                               InputMonitor& input, ActivityMonitor& activity) {
     CoordinatorMonitors monitors{appUsage, input, activity, *sources.idle};
     monitors.systemLoad = sources.systemLoad.get();
     monitors.network = sources.network.get();
@@ -51,6 +51,7 @@ CoordinatorMonitors monitorsOf(PlatformSources& sources, ContextServices* contex
     monitors.deviceBatteries = sources.deviceBatteries.get();
     monitors.desktop = sources.desktop.get();
     monitors.context = context;
+    monitors.integrations = integrations;
     return monitors;
 }
 
@@ -109,14 +110,29 @@ Runtime::Runtime(PlatformSources sources, std::optional<ContextServices::Options
       activity_(clock_),
       input_(clock_, sources_.inputTap.get()),
       state_(clock_.now()),
+      integrationFetcher_(context_ ? makeIntegrationFetcher() : nullptr),
       coordinator_(state_, clock_, *usage_, preferences_, bus_,
-                   monitorsOf(sources_, context_.get(), appUsage_, input_, activity_)),
+                   monitorsOf(sources_, context_.get(), integrationFetcher_.get(), appUsage_,
+                              input_, activity_)),
       notifier_(notifier) {
     sources_.frontmost->setActivationCallback(
         [this](const QString& bundleID) { appUsage_.noteActivation(bundleID); });
 }
 
 Runtime::~Runtime() = default;
+
+// Fetches for the store's connections; the keys are read on the fetcher's
+// worker threads.
+std::unique_ptr<IntegrationFetcher> Runtime::makeIntegrationFetcher() {
+    IntegrationInputs inputs{[this] { return integrations_.connections(); },
+                             [this](const IntegrationConnection& connection) {
+                                 return integrations_.isReady(connection);
+                             },
+                             [this] { return integrations_.customAPIs(); },
+                             [this](const QUuid& id) { return integrations_.secret(id).secret; }};
+    return std::make_unique<IntegrationFetcher>(state_, std::move(inputs), addresses_.integrations,
+                                                clock_);
+}
 
 void Runtime::followPreferencesFile() {
     if (fileFollower_)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ContextServices.h"
+#include "app/IntegrationFetcher.h"
 #include "app/SamplingCoordinator.h"
 #include "app/ServiceAddresses.h"
 #include "integrations/IntegrationsStore.h"
@@ -80,6 +81,8 @@ public:
     void sampleOnce(int intervalMs);
 
 private:
+    std::unique_ptr<IntegrationFetcher> makeIntegrationFetcher();
+
     SystemClock clock_;
     DefaultsStore defaults_;
     ServiceAddresses addresses_;
@@ -96,6 +99,7 @@ private:
     ActivityMonitor activity_;
     InputMonitor input_;
     AppState state_;
+    std::unique_ptr<IntegrationFetcher> integrationFetcher_;
     SamplingCoordinator coordinator_;
     DesktopNotifier* notifier_;
     std::unique_ptr<PreferencesFileFollower> fileFollower_;

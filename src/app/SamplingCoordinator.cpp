@@ -1,5 +1,7 @@
 #include "app/SamplingCoordinator.h"
 
+#include "app/IntegrationFetcher.h"
+
 #include "app/ContextServices.h"
 #include "context/SolarCalculator.h"
 #include "model/NotificationBus.h"
@@ -283,12 +285,16 @@ void SamplingCoordinator::sampleDeviceBatteries() {
 // Every group of connected services publishes its list; a group without a
 // ready connection publishes an empty one, which hides its widgets.
 void SamplingCoordinator::fetchIntegrations() {
-    state_.setStripeStats({});
-    state_.setGithubStats({});
+    if (monitors_.integrations) {
+        monitors_.integrations->fetch();
+    } else {
+        state_.setStripeStats({});
+        state_.setGithubStats({});
+        state_.setCustomResults({});
+    }
     state_.setRevenueStats({});
     state_.setAnalyticsStats({});
     state_.setSimpleStats({});
-    state_.setCustomResults({});
     fetchFreeIntegrations();
 }
 

@@ -19,6 +19,7 @@
 
 namespace tesk {
 
+class IntegrationFetcher;
 class NotificationBus;
 struct ContextServices;
 struct Coordinate;
@@ -42,6 +43,9 @@ struct CoordinatorMonitors {
     // Location, weather, daily content, calendar, reminders and focus; null
     // where they are not wanted (tests of the local monitors).
     ContextServices* context = nullptr;
+    // The connected services and the user's own endpoints; null where they
+    // are not wanted.
+    IntegrationFetcher* integrations = nullptr;
 };
 
 // The heartbeat: five repeating timers on the main thread decide what to
