@@ -55,6 +55,17 @@ CoordinatorMonitors monitorsOf(PlatformSources& sources, ContextServices* contex
     return monitors;
 }
 
+IntegrationFacts factsOf(const IntegrationsStore& store) {
+    IntegrationFacts facts;
+    facts.quoteEnabled = store.quoteEnabled();
+    facts.hasCustomEndpoint = !store.customAPIs().empty();
+    for (const IntegrationConnection& connection : store.connections()) {
+        if (connection.enabled && store.isReady(connection))
+            facts.readyProviders.insert(connection.provider);
+    }
+    return facts;
+}
+
 PlatformSources completed(PlatformSources sources) {
     if (!sources.idle)
         sources.idle = std::make_unique<NeverIdle>();
@@ -117,6 +128,9 @@ Runtime::Runtime(PlatformSources sources, std::optional<ContextServices::Options
       notifier_(notifier) {
     sources_.frontmost->setActivationCallback(
         [this](const QString& bundleID) { appUsage_.noteActivation(bundleID); });
+    integrationFacts_ = factsOf(integrations_);
+    QObject::connect(&integrations_, &IntegrationsStore::changed, &integrations_,
+                     [this] { integrationFacts_ = factsOf(integrations_); });
 }
 
 Runtime::~Runtime() = default;

@@ -20,6 +20,7 @@
 #include "seams/FrontmostAppSource.h"
 #include "seams/IdleSource.h"
 #include "storage/UsageStore.h"
+#include "wallpaper/WidgetCatalog.h"
 
 #include <memory>
 #include <optional>
@@ -62,6 +63,9 @@ public:
     NotificationBus& bus() { return bus_; }
     PreferencesStore& preferences() { return preferences_; }
     IntegrationsStore& integrations() { return integrations_; }
+    // What the wallpaper and the settings need to know of the connections,
+    // kept up to date with the store.
+    const IntegrationFacts& integrationFacts() const { return integrationFacts_; }
     AppState& state() { return state_; }
     SamplingCoordinator& coordinator() { return coordinator_; }
     AppUsageMonitor& appUsage() { return appUsage_; }
@@ -92,6 +96,7 @@ private:
     SecretServiceKeychain legacyKeychain_{IntegrationSecrets::legacyService};
     IntegrationSecrets secrets_{keychain_, legacyKeychain_};
     IntegrationsStore integrations_;
+    IntegrationFacts integrationFacts_;
     std::unique_ptr<UsageStore> usage_;
     PlatformSources sources_;
     std::unique_ptr<ContextServices> context_;

@@ -411,19 +411,29 @@ TEST(TeskProcess, TheDaysInputAndAppsShowInTheSnapshotAndSurviveARestart) {
     {
         RunningTesk tesk(session, home.path());
         ASSERT_TRUE(tesk.waitUntilRunning());
-        ASSERT_TRUE(tesk.waitUntilDrawn());  // the input is tapped from then on
+        ASSERT_TRUE(tesk.waitUntilDrawn());
+        const auto keystrokes = [](const QJsonObject& snapshot) {
+            return snapshot[QStringLiteral("rhythm")][QStringLiteral("totalKeystrokes")].toInt();
+        };
+        // The input is tapped on a thread of its own: it listens once a key
+        // typed is counted (the rhythm is published every few seconds).
+        int before = 0;
+        ASSERT_TRUE(eventually([&] {
+            xdotool(session, {QStringLiteral("type"), QStringLiteral("x")});
+            before = keystrokes(snapshotOf(env));
+            return before >= 1;
+        }));
         xdotool(session, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
                           QStringLiteral("twelve chars")});
         xdotool(session, {QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("click"),
                           QStringLiteral("4")});
-        // The rhythm and the ranking are published every few seconds.
         EXPECT_TRUE(eventually([&] {
             json = snapshotOf(env);
-            return json[QStringLiteral("rhythm")][QStringLiteral("totalKeystrokes")].toInt() >=
-                       12 &&
+            return keystrokes(json) >= before + 12 &&
+                   json[QStringLiteral("rhythm")][QStringLiteral("mouseClicks")].toInt() >= 1 &&
                    !json[QStringLiteral("rankedApps")].toArray().isEmpty();
         }));
-        EXPECT_GE(json[QStringLiteral("rhythm")][QStringLiteral("totalKeystrokes")].toInt(), 12);
+        EXPECT_GE(keystrokes(json), before + 12);
         EXPECT_EQ(json[QStringLiteral("rhythm")][QStringLiteral("mouseClicks")].toInt(), 1);
         EXPECT_FALSE(json[QStringLiteral("currentAppName")].toString().isEmpty());
         EXPECT_FALSE(json[QStringLiteral("rankedApps")].toArray().isEmpty());
