@@ -13,7 +13,7 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     libcpp-httplib-dev python3-dbusmock libglib2.0-bin gnome-keyring libsecret-tools
-    xfconf libxfconf-0-3 dconf-gsettings-backend xfdesktop4 pcmanfm
+    xfconf libxfconf-0-3 dconf-gsettings-backend xfdesktop4 pcmanfm caja
     xvfb openbox xdotool trayer picom x11-utils x11-apps x11-xserver-utils dbus dbus-x11 sqlite3
     # fonts the interface draws with
     fonts-dejavu-core

@@ -814,26 +814,6 @@ bool near(QRgb a, QRgb b) {
            std::abs(qBlue(a) - qBlue(b)) <= 6;
 }
 
-// Where xfdesktop drew its icons over a picture of one colour.
-std::vector<QPoint> pixelsNotOf(const QImage& screen, QRgb colour) {
-    std::vector<QPoint> found;
-    for (int y = 0; y < screen.height(); ++y)
-        for (int x = 0; x < screen.width(); ++x)
-            if (!near(screen.pixel(x, y), colour))
-                found.emplace_back(x, y);
-    return found;
-}
-
-// The screen shows the user's picture of one colour under a few icons in its
-// top left corner; `screen` and `icon` are what it shows and where the icons are.
-bool showsIconsOn(const QString& display, QRgb colour, QImage& screen, std::vector<QPoint>& icon) {
-    screen = screenImage(display);
-    if (screen.isNull() || !near(screen.pixel(screen.width() - 5, screen.height() - 5), colour))
-        return false;
-    icon = pixelsNotOf(screen.copy(0, 0, screen.width() / 4, screen.height() / 4), colour);
-    return icon.size() > 500;
-}
-
 double shareUnchanged(const std::vector<QPoint>& points, const QImage& before,
                       const QImage& after) {
     const auto same = std::count_if(points.begin(), points.end(), [&](const QPoint& p) {
@@ -842,24 +822,79 @@ double shareUnchanged(const std::vector<QPoint>& points, const QImage& before,
     return points.empty() ? 0 : double(same) / double(points.size());
 }
 
+// A desktop's own program showing the user's picture, of one colour, under a
+// few icons in the top left corner: what the screen showed before Tesk, and
+// the checks that the icons stay over Tesk's picture.
+class IconsOnTheDesktop {
+public:
+    static constexpr QRgb usersColour = qRgb(42, 127, 98);
+
+    explicit IconsOnTheDesktop(QString display) : display_(std::move(display)) {}
+
+    // Writes the user's picture into `folder`; its path.
+    static QString writeUsersPicture(const QString& folder) {
+        QImage picture(64, 64, QImage::Format_RGB32);
+        picture.fill(usersColour);
+        const QString path = folder + QStringLiteral("/green.png");
+        return picture.save(path) ? path : QString();
+    }
+    // Waits until the screen shows the user's picture with icons on it.
+    bool waitForIcons() {
+        return eventually([&] {
+            before_ = screenImage(display_);
+            if (before_.isNull() || !near(before_.pixel(away()), usersColour))
+                return false;
+            icon_.clear();
+            for (int y = 0; y < before_.height() / 4; ++y)
+                for (int x = 0; x < before_.width() / 4; ++x)
+                    if (!near(before_.pixel(x, y), usersColour))
+                        icon_.emplace_back(x, y);
+            return icon_.size() > 500;
+        });
+    }
+    // The screen shows the picture of `path` with the same icons over it.
+    void expectIconsOver(const QString& path) {
+        const QImage tesks = QImage(path).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(tesks.size(), before_.size()) << path.toStdString();
+        QImage after;
+        EXPECT_TRUE(eventually([&] {
+            after = screenImage(display_);
+            return near(after.pixel(away()), tesks.pixel(away()));
+        }));
+        EXPECT_GT(shareUnchanged(icon_, before_, after), 0.5);
+        EXPECT_LT(shareUnchanged(icon_, tesks, after), 0.5);
+    }
+    bool showsUsersAgain() {
+        return eventually([&] { return near(screenImage(display_).pixel(away()), usersColour); });
+    }
+    // Somewhere on the first icon's picture.
+    QPoint onTheIcon() const {
+        QRect area;
+        for (const QPoint& p : icon_)
+            area |= QRect(p, QSize(1, 1));
+        return {area.center().x(), area.top() + area.height() / 3};
+    }
+
+private:
+    QPoint away() const { return {before_.width() - 5, before_.height() - 5}; }
+
+    QString display_;
+    QImage before_;
+    std::vector<QPoint> icon_;
+};
+
 // xfdesktop itself: its icons stay on the screen over Tesk's picture and a
 // double click still reaches it; quitting, or a restart after kill -9 where
 // Tesk draws its own windows, gives the user's picture back.
 TEST(TeskProcess, XfdesktopKeepsItsIconsOverTheWallpaper) {
     XfceSession xfce;
-    const QRgb usersColour = qRgb(42, 127, 98);
-    QImage picture(64, 64, QImage::Format_RGB32);
-    picture.fill(usersColour);
-    xfce.users = xfce.home.path() + QStringLiteral("/green.png");
-    ASSERT_TRUE(picture.save(xfce.users));
+    xfce.users = IconsOnTheDesktop::writeUsersPicture(xfce.home.path());
     ASSERT_NO_FATAL_FAILURE(xfce.setUp());
     for (const char* hidden : {"show-filesystem", "show-trash", "show-removable"})
         xfconfQuery({QStringLiteral("-p"), QStringLiteral("/desktop-icons/file-icons/") + hidden,
                      QStringLiteral("-n"), QStringLiteral("-t"), QStringLiteral("bool"),
                      QStringLiteral("-s"), QStringLiteral("false")});
-    const QString display = xfce.session.display();
     const QProcessEnvironment env = xfce.environment();
-
     QProcessEnvironment desktopEnv = env;
     desktopEnv.insert(QStringLiteral("HOME"), xfce.home.path());
     ASSERT_TRUE(QDir(xfce.home.path()).mkpath(QStringLiteral("Desktop")));
@@ -867,40 +902,18 @@ TEST(TeskProcess, XfdesktopKeepsItsIconsOverTheWallpaper) {
         QStringLiteral("xfdesktop"), QStringList{QStringLiteral("--sm-client-disable")},
         desktopEnv);
     ASSERT_TRUE(xfdesktop->isRunning()) << xfdesktop->errorText().toStdString();
-    // The user's picture with the home folder's icon in the top left corner.
-    QImage before;
-    std::vector<QPoint> icon;
-    ASSERT_TRUE(eventually([&] {
-        before = screenImage(display);
-        if (before.isNull() ||
-            !near(before.pixel(before.width() - 5, before.height() - 5), usersColour))
-            return false;
-        icon = pixelsNotOf(before.copy(0, 0, before.width() / 4, before.height() / 4), usersColour);
-        return icon.size() > 500;
-    })) << xfdesktop->errorText().toStdString();
+    IconsOnTheDesktop desktop(xfce.session.display());
+    ASSERT_TRUE(desktop.waitForIcons()) << xfdesktop->errorText().toStdString();
 
     RunningTesk tesk(xfce.session, env);
     ASSERT_TRUE(tesk.waitUntilRunning()) << tesk.stderrText().toStdString();
     ASSERT_TRUE(eventually([&] { return xfce.showsTesks(); })) << xfce.shown.toStdString();
-    const QImage tesks(xfce.shown);
-    ASSERT_EQ(tesks.size(), before.size());
-    // The picture on the screen is Tesk's, and the icons are drawn over it.
-    QImage after;
-    const QPoint away(before.width() - 5, before.height() - 5);
-    EXPECT_TRUE(eventually([&] {
-        after = screenImage(display);
-        return near(after.pixel(away), tesks.pixel(away));
-    }));
-    EXPECT_GT(shareUnchanged(icon, before, after), 0.5);
-    EXPECT_LT(shareUnchanged(icon, tesks.convertToFormat(QImage::Format_RGB32), after), 0.5);
+    ASSERT_NO_FATAL_FAILURE(desktop.expectIconsOver(xfce.shown));
     EXPECT_FALSE(xfce.hasWallpaperWindow());
 
-    QRect iconArea;
-    for (const QPoint& p : icon)
-        iconArea |= QRect(p, QSize(1, 1));
-    const QPoint glyph(iconArea.center().x(), iconArea.top() + iconArea.height() / 3);
-    xdotool(xfce.session, {QStringLiteral("mousemove"), QString::number(glyph.x()),
-                           QString::number(glyph.y()), QStringLiteral("click"),
+    const QPoint icon = desktop.onTheIcon();
+    xdotool(xfce.session, {QStringLiteral("mousemove"), QString::number(icon.x()),
+                           QString::number(icon.y()), QStringLiteral("click"),
                            QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("1")});
     // No file manager is installed: xfdesktop answers the double click on
     // the folder with its message that it could not open it.
@@ -912,7 +925,7 @@ TEST(TeskProcess, XfdesktopKeepsItsIconsOverTheWallpaper) {
 
     EXPECT_EQ(tesk.stop(SIGTERM), 0);
     EXPECT_TRUE(xfce.showsUsers());
-    EXPECT_TRUE(eventually([&] { return near(screenImage(display).pixel(away), usersColour); }));
+    EXPECT_TRUE(desktop.showsUsersAgain());
 
     RunningTesk killed(xfce.session, env);
     ASSERT_TRUE(killed.waitUntilRunning()) << killed.stderrText().toStdString();
@@ -931,15 +944,14 @@ TEST(TeskProcess, PcmanfmKeepsItsIconsOverTheWallpaper) {
     DesktopSession session({.windowManager = true, .trayHost = false});
     ASSERT_TRUE(session.isReady());
     TempDir home;
-    const QRgb usersColour = qRgb(42, 127, 98);
-    QImage picture(64, 64, QImage::Format_RGB32);
-    picture.fill(usersColour);
-    const QString users = home.file(QStringLiteral("green.png"));
-    ASSERT_TRUE(picture.save(users));
+    const QString users = IconsOnTheDesktop::writeUsersPicture(home.path());
     const QString settings =
         home.path() + QStringLiteral("/config/pcmanfm/default/desktop-items-0.conf");
-    const auto settingsSay = [&](const QString& path) {
-        return QString::fromUtf8(readFile(settings)).contains(QStringLiteral("wallpaper=") + path);
+    const auto picture = [&] {
+        return QRegularExpression(QStringLiteral("^wallpaper=(.*)$"),
+                                  QRegularExpression::MultilineOption)
+            .match(QString::fromUtf8(readFile(settings)))
+            .captured(1);
     };
     ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).absolutePath()));
     ASSERT_TRUE(
@@ -953,36 +965,74 @@ TEST(TeskProcess, PcmanfmKeepsItsIconsOverTheWallpaper) {
     env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("LXDE"));
     DesktopProgram pcmanfm(QStringLiteral("pcmanfm"), {QStringLiteral("--desktop")}, env);
     ASSERT_TRUE(pcmanfm.isRunning()) << pcmanfm.errorText().toStdString();
-    QImage before;
-    std::vector<QPoint> icon;
-    ASSERT_TRUE(eventually([&] {
-        return showsIconsOn(session.display(), usersColour, before, icon);
-    })) << pcmanfm.errorText().toStdString();
+    IconsOnTheDesktop desktop(session.display());
+    ASSERT_TRUE(desktop.waitForIcons()) << pcmanfm.errorText().toStdString();
 
     RunningTesk tesk(session, env);
     ASSERT_TRUE(tesk.waitUntilRunning()) << tesk.stderrText().toStdString();
     const QString ownFolder = home.path() + QStringLiteral("/runtime/tesk/");
-    ASSERT_TRUE(eventually([&] { return settingsSay(ownFolder); }))
+    ASSERT_TRUE(eventually([&] { return picture().startsWith(ownFolder); }))
         << readFile(settings).toStdString() << tesk.stderrText().toStdString();
-    const QString shown =
-        QRegularExpression(QStringLiteral("^wallpaper=(.*)$"), QRegularExpression::MultilineOption)
-            .match(QString::fromUtf8(readFile(settings)))
-            .captured(1);
-    const QImage tesks = QImage(shown).convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(tesks.size(), before.size()) << shown.toStdString();
-    const QPoint away(before.width() - 5, before.height() - 5);
-    QImage after;
-    EXPECT_TRUE(eventually([&] {
-        after = screenImage(session.display());
-        return near(after.pixel(away), tesks.pixel(away));
-    }));
-    EXPECT_GT(shareUnchanged(icon, before, after), 0.5);
-    EXPECT_LT(shareUnchanged(icon, tesks, after), 0.5);
+    ASSERT_NO_FATAL_FAILURE(desktop.expectIconsOver(picture()));
 
     EXPECT_EQ(tesk.stop(SIGTERM), 0);
-    EXPECT_TRUE(eventually([&] { return settingsSay(users); })) << readFile(settings).toStdString();
-    EXPECT_TRUE(
-        eventually([&] { return near(screenImage(session.display()).pixel(away), usersColour); }));
+    EXPECT_TRUE(eventually([&] { return picture() == users; })) << readFile(settings).toStdString();
+    EXPECT_TRUE(desktop.showsUsersAgain());
+}
+
+// caja, as MATE runs it: the same, with the picture in GSettings (dconf on
+// the session bus).
+TEST(TeskProcess, CajaKeepsItsIconsOverTheWallpaper) {
+    SessionBus bus({{"GSETTINGS_BACKEND", QStringLiteral("dconf")}});
+    ASSERT_TRUE(bus.isReady()) << bus.lastError().toStdString();
+    DesktopSession session({.windowManager = true, .trayHost = false});
+    ASSERT_TRUE(session.isReady());
+    TempDir home;
+    QProcessEnvironment env = session.environment(home.path());
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+    // dconf's readers learn of a write through its runtime folder.
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), bus.folder());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("dconf"));
+    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("MATE"));
+    const auto gsettings = [&](const QStringList& arguments) {
+        QProcess tool;
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral("gsettings"), arguments);
+        tool.waitForFinished(10000);
+        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    };
+    const auto picture = [&] {
+        QString value = gsettings({QStringLiteral("get"), QStringLiteral("org.mate.background"),
+                                   QStringLiteral("picture-filename")});
+        return value.mid(1, value.size() - 2);  // without the GVariant quotes
+    };
+    const QString users = IconsOnTheDesktop::writeUsersPicture(home.path());
+    gsettings({QStringLiteral("set"), QStringLiteral("org.mate.background"),
+               QStringLiteral("picture-filename"), users});
+    gsettings({QStringLiteral("set"), QStringLiteral("org.mate.background"),
+               QStringLiteral("picture-options"), QStringLiteral("stretched")});
+    ASSERT_EQ(picture(), users);
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Desktop")));
+    DesktopProgram caja(QStringLiteral("caja"),
+                        {QStringLiteral("-n"), QStringLiteral("--force-desktop")}, env);
+    ASSERT_TRUE(caja.isRunning()) << caja.errorText().toStdString();
+    IconsOnTheDesktop desktop(session.display());
+    ASSERT_TRUE(desktop.waitForIcons()) << caja.errorText().toStdString();
+
+    RunningTesk tesk(session, env);
+    ASSERT_TRUE(tesk.waitUntilRunning()) << tesk.stderrText().toStdString();
+    ASSERT_TRUE(eventually([&] {
+        return picture().startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") +
+                                    QStringLiteral("/tesk/"));
+    })) << picture().toStdString()
+        << tesk.stderrText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(desktop.expectIconsOver(picture()));
+
+    EXPECT_EQ(tesk.stop(SIGTERM), 0);
+    EXPECT_EQ(picture(), users);
+    EXPECT_TRUE(desktop.showsUsersAgain());
 }
 
 }  // namespace
