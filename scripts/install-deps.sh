@@ -11,7 +11,7 @@ packages=(
     libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libical-dev libsecret-1-dev
     libx11-dev libxi-dev libxss-dev libxext-dev libxrandr-dev libxfixes-dev libx11-xcb-dev libxcb1-dev libxcb-xinput-dev
     # tests and benchmarks
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev qt6-declarative-dev
     libcpp-httplib-dev python3-dbusmock libglib2.0-bin gnome-keyring libsecret-tools
     xfconf libxfconf-0-3 dconf-gsettings-backend xfdesktop4 pcmanfm caja
     xvfb openbox xdotool trayer picom x11-utils x11-apps x11-xserver-utils dbus dbus-x11 sqlite3

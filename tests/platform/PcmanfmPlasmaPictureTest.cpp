@@ -1,6 +1,7 @@
 // The picture of desktops whose programs are not run here: pcmanfm's
 // options and settings files, and the scripts Plasma is given.
 
+#include "PlasmaShellStandIn.h"
 #include "platform/PcmanfmPicture.h"
 #include "platform/PlasmaPicture.h"
 
@@ -10,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
+#include <future>
 
 namespace tesk {
 namespace {
@@ -145,6 +149,47 @@ TEST(PlasmaPictureTest, WithoutPlasmaRunningThePictureIsNotSupported) {
     EXPECT_EQ(change.outcome, PictureChange::Outcome::notSupported);
     EXPECT_FALSE(change.message.isEmpty());
     EXPECT_EQ(picture.current(QStringLiteral("eDP-1")), std::nullopt);
+}
+
+// Plasma's scripting, run in a JavaScript engine: each screen's desktop
+// gets Tesk's picture, the user's comes back with its plugin, and a path of
+// any shape arrives whole.
+TEST(PlasmaPictureTest, TheScriptsSetReadAndGiveBackEachScreensPicture) {
+    test::SessionBus bus;
+    ASSERT_TRUE(bus.isReady()) << bus.lastError().toStdString();
+    test::PlasmaShellStandIn plasma(
+        QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
+                                      QStringLiteral("plasmashell")),
+        2);
+    ASSERT_TRUE(plasma.isRegistered());
+    plasma.evaluate(
+        QStringLiteral("var d = desktops()[1]; d.wallpaperPlugin = 'org.kde.image';"
+                       "d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];"
+                       "d.writeConfig('Image', 'file:///home/sam/sea.jpg');"));
+    PlasmaPicture picture(bus.connection(), [] {
+        return QStringList{QStringLiteral("eDP-1"), QStringLiteral("HDMI-1")};
+    });
+    // The calls block on the bus: off this thread, whose loop answers them.
+    const auto offThread = [](auto call) {
+        auto result = std::async(std::launch::async, call);
+        while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return result.get();
+    };
+
+    const auto users = offThread([&] { return picture.saved(QStringLiteral("HDMI-1")); });
+    ASSERT_TRUE(users);
+    EXPECT_EQ(users->path, QStringLiteral("/home/sam/sea.jpg"));
+    const QString awkward = QStringLiteral("/tmp/it's \"quoted\" été\n%0A.png");
+    for (const QString& output : {QStringLiteral("eDP-1"), QStringLiteral("HDMI-1")}) {
+        EXPECT_TRUE(offThread([&] { return picture.set(output, awkward); }).done());
+        EXPECT_EQ(offThread([&] { return picture.current(output); }), awkward);
+    }
+    EXPECT_TRUE(
+        offThread([&] { return picture.restore(QStringLiteral("HDMI-1"), *users); }).done());
+    EXPECT_EQ(offThread([&] { return picture.current(QStringLiteral("HDMI-1")); }),
+              QStringLiteral("/home/sam/sea.jpg"));
+    EXPECT_EQ(offThread([&] { return picture.current(QStringLiteral("eDP-1")); }), awkward);
 }
 
 }  // namespace
