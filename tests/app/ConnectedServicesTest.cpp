@@ -237,19 +237,29 @@ TEST(ConnectedServices, FiguresReachTheSnapshotAndTheWallpaperWhileNoSecretLeaks
     }));
     keepPicture(light, QStringLiteral("e2e-light.png"));
 
-    const Result connections = run({QStringLiteral("connections")});
-    EXPECT_TRUE(connections.out.contains(QStringLiteral("stripe")))
-        << connections.out.toStdString();
-    EXPECT_TRUE(connections.out.contains(QStringLiteral("octocat")) ||
-                connections.out.contains(QStringLiteral("github")));
-    const Result endpoints = run({QStringLiteral("endpoints")});
-    EXPECT_TRUE(endpoints.out.contains(services.base() + QStringLiteral("/stats")))
-        << endpoints.out.toStdString();
-    EXPECT_TRUE(endpoints.out.contains(QStringLiteral("header Authorization")));
+    // Both lists name what the running tesk fetched, with no error.
+    const QStringList connections =
+        run({QStringLiteral("connections")}).out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(connections.size(), 3);
+    EXPECT_TRUE(connections[1].contains(QStringLiteral("stripe")));
+    EXPECT_TRUE(connections[2].contains(QStringLiteral("github")));
+    EXPECT_TRUE(connections[1].endsWith(QStringLiteral("  -")) &&
+                connections[2].endsWith(QStringLiteral("  -")))
+        << connections.join(u'\n').toStdString();
+    const QStringList endpoints =
+        run({QStringLiteral("endpoints")}).out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(endpoints.size(), 4);
+    EXPECT_EQ(endpoints[1].split(u' ', Qt::SkipEmptyParts),
+              (QStringList{endpoint.out.trimmed(), QStringLiteral("Users"),
+                           services.base() + QStringLiteral("/stats"), QStringLiteral("-")}));
+    EXPECT_EQ(endpoints[2].trimmed(), QStringLiteral("header Authorization"));
 
     // The day is saved into the database at the end.
     EXPECT_EQ(tesk.stop(SIGTERM), 0);
     ASSERT_TRUE(QFile::exists(home.path() + QStringLiteral("/data/Vimo/vimo.sqlite")));
+    // The requests are on the log, so that it is searched for their keys.
+    EXPECT_TRUE(tesk.stderrText().contains(QStringLiteral("/v1/balance")));
+    EXPECT_TRUE(tesk.stderrText().contains(QStringLiteral("/stats")));
     const QString snapshotText = QString::fromUtf8(QJsonDocument(snapshot).toJson());
     for (const QByteArray& secret : {stripeKey, headerSecret}) {
         SCOPED_TRACE(secret.toStdString());

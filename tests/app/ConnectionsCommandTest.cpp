@@ -15,7 +15,7 @@ protected:
 
 TEST_F(ConnectionsCommandTest, AddsListsAndRemovesWithoutEverShowingTheKey) {
     RunningTeskStandIn running;
-    const RunningTesk served(session_, running);
+    const StandInOnBus served(session_, running);
     ASSERT_TRUE(served.isRegistered());
 
     const Outcome added = tesk({QStringLiteral("add"), QStringLiteral("stripe"),

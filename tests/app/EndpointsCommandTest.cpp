@@ -37,7 +37,7 @@ protected:
 
 TEST_F(EndpointsCommandTest, AddsListsCallsAndRemovesWithoutEverShowingAHeaderValue) {
     RunningTeskStandIn running;
-    const RunningTesk served(session_, running);
+    const StandInOnBus served(session_, running);
     ASSERT_TRUE(served.isRegistered());
 
     const Outcome fromCurl =

@@ -65,15 +65,15 @@ protected:
     }
 
     // Serves `standIn` as the running Tesk on the private bus while it lives.
-    class RunningTesk {
+    class StandInOnBus {
     public:
-        RunningTesk(const KeyringSession& session, RunningTeskStandIn& standIn)
+        StandInOnBus(const KeyringSession& session, RunningTeskStandIn& standIn)
             : bus_(QDBusConnection::connectToBus(session.address(), QStringLiteral("cli"))) {
             registered_ = bus_.registerObject(QStringLiteral("/com/tesk/Tesk"), &standIn,
                                               QDBusConnection::ExportScriptableSlots) &&
                           bus_.registerService(QStringLiteral("com.tesk.Tesk"));
         }
-        ~RunningTesk() { QDBusConnection::disconnectFromBus(QStringLiteral("cli")); }
+        ~StandInOnBus() { QDBusConnection::disconnectFromBus(QStringLiteral("cli")); }
         bool isRegistered() const { return registered_; }
 
     private:
