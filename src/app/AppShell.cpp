@@ -79,8 +79,10 @@ AppShell::AppShell(SingleInstance& instance, QObject* parent)
     followDisplaysAndChoices(screenChanges_, runtime_.bus(), wallpaper_, pets_);
     setUpDisplayMode();
     connect(&instance, &SingleInstance::reopenRequested, this, &AppShell::reopen);
-    connect(&instance, &SingleInstance::integrationsChangedElsewhere, this,
-            [this] { runtime_.readPreferencesFileNow(); });
+    connect(&instance, &SingleInstance::integrationsChangedElsewhere, this, [this] {
+        runtime_.readPreferencesFileNow();
+        runtime_.integrations().reloadCustomEndpoints();
+    });
     instance.setConnectionErrorsProvider([this] {
         return QString::fromUtf8(
             QJsonDocument(connectionErrors(runtime_.state(), runtime_.integrations()))

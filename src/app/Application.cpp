@@ -3,6 +3,7 @@
 #include "app/AppShell.h"
 #include "app/CommandLine.h"
 #include "app/ConnectionsCommand.h"
+#include "app/EndpointsCommand.h"
 #include "app/RenderCommand.h"
 #include "app/SingleInstance.h"
 #include "app/SnapshotCommand.h"
@@ -55,6 +56,10 @@ int runApplication(int argc, char** argv) {
         case CommandLine::Action::connections: {
             QCoreApplication app(argc, argv);
             return runConnectionsCommand(command);
+        }
+        case CommandLine::Action::endpoints: {
+            QCoreApplication app(argc, argv);
+            return runEndpointsCommand(command);
         }
         case CommandLine::Action::run:
             break;

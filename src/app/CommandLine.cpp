@@ -3,6 +3,9 @@
 #include "integrations/IntegrationConnection.h"
 
 #include <QFileInfo>
+#include <QSet>
+#include <functional>
+#include <map>
 #include <optional>
 
 namespace tesk {
@@ -15,6 +18,9 @@ QString helpText() {
                "       tesk snapshot [--json]\n"
                "       tesk render --out FILE.png [--size WxH] [--scale N]\n"
                "       tesk connections [add PROVIDER [--name NAME] [--extra VALUE] | remove ID]\n"
+               "       tesk endpoints [add --name NAME (--curl COMMAND | --url URL\n"
+               "                      [--header 'NAME: VALUE']...) --field LABEL=PATH...\n"
+               "                      | test ID | remove ID]\n"
                "Turns the desktop wallpaper into a calm, live mirror of your day.\n"
                "\n"
                "Tesk runs in the system tray. Starting it while it runs asks the running\n"
@@ -40,6 +46,22 @@ QString helpText() {
                "      --extra VALUE  the provider's second field (a user name, a site, a\n"
                "                   feed address, ...), required by some\n"
                "    remove ID      disconnect one and delete its key from the keyring\n"
+               "  endpoints        list your own JSON endpoints: id, name, address (without\n"
+               "                   its query), the names of their headers and their fields;\n"
+               "                   never a header's value\n"
+               "    add            add one; it is kept in the system keyring, as its headers\n"
+               "                   may hold a key\n"
+               "      --name NAME  the title shown on the wallpaper\n"
+               "      --curl COMMAND  a curl command as copied from a browser or an API's\n"
+               "                   documentation, for its address and headers\n"
+               "      --url URL    the address (http or https) to GET\n"
+               "      --header 'NAME: VALUE'  a request header; repeat for more\n"
+               "      --field LABEL=PATH  a value to show, by its dotted path in the answer\n"
+               "                   (data.users, items.0.total); without LABEL= it is named\n"
+               "                   after the path's last key; repeat for more\n"
+               "    test ID        call it once and print each value of the answer as\n"
+               "                   \"path = value\", to choose fields from\n"
+               "    remove ID      delete it\n"
                "\n"
                "Options:\n"
                "  -h, --help       show this help and exit\n"
@@ -117,6 +139,24 @@ CommandLine parseRender(const QStringList& options) {
     return command;
 }
 
+// What a command that takes one id calls it: "connections remove" and "a
+// connection".
+struct IdUse {
+    QString command;
+    QString noun;
+};
+
+// `options` are a verb and the id, which is kept in `id`.
+CommandLine withId(CommandLine command, QUuid CommandLine::*id, const IdUse& use,
+                   const QStringList& options) {
+    if (options.size() != 2)
+        return error(QStringLiteral("%1 needs one ID").arg(use.command));
+    command.*id = QUuid::fromString(options[1]);
+    if ((command.*id).isNull())
+        return error(QStringLiteral("'%1' is not %2 id").arg(options[1], use.noun));
+    return command;
+}
+
 std::optional<QString> extraProblem(const QString& provider, const ProviderFields& fields,
                                     const std::optional<QString>& extra) {
     const bool given = extra && !extra->trimmed().isEmpty();
@@ -164,13 +204,75 @@ CommandLine parseConnections(const QStringList& options) {
         return parseConnectionsAdd(options.mid(1));
     if (options.front() != QLatin1String("remove"))
         return error(QStringLiteral("unknown connections command '%1'").arg(options.front()));
-    if (options.size() != 2)
-        return error(QStringLiteral("connections remove needs one ID"));
     command.connectionsVerb = CommandLine::ConnectionsVerb::remove;
-    command.connectionId = QUuid::fromString(options[1]);
-    if (command.connectionId.isNull())
-        return error(QStringLiteral("'%1' is not a connection id").arg(options[1]));
+    return withId(command, &CommandLine::connectionId,
+                  {QStringLiteral("connections remove"), QStringLiteral("a connection")}, options);
+}
+
+using EndpointOption = std::function<void(EndpointArguments&, const QString&)>;
+
+const std::map<QString, EndpointOption>& endpointOptions() {
+    static const std::map<QString, EndpointOption> options{
+        {QStringLiteral("--name"), [](EndpointArguments& e, const QString& v) { e.name = v; }},
+        {QStringLiteral("--curl"), [](EndpointArguments& e, const QString& v) { e.curl = v; }},
+        {QStringLiteral("--url"), [](EndpointArguments& e, const QString& v) { e.url = v; }},
+        {QStringLiteral("--header"),
+         [](EndpointArguments& e, const QString& v) { e.headers << v; }},
+        {QStringLiteral("--field"), [](EndpointArguments& e, const QString& v) { e.fields << v; }},
+    };
+    return options;
+}
+
+std::optional<QString> endpointProblem(const EndpointArguments& endpoint) {
+    if (endpoint.name.trimmed().isEmpty())
+        return QStringLiteral("endpoints add needs --name NAME");
+    if (endpoint.curl && endpoint.url)
+        return QStringLiteral("give either --curl or --url, not both");
+    if (!endpoint.curl && !endpoint.url)
+        return QStringLiteral("endpoints add needs --curl COMMAND or --url URL");
+    if (endpoint.fields.isEmpty())
+        return QStringLiteral("endpoints add needs at least one --field LABEL=PATH");
+    return std::nullopt;
+}
+
+CommandLine parseEndpointsAdd(const QStringList& options) {
+    CommandLine command = answer(CommandLine::Action::endpoints);
+    command.endpointsVerb = CommandLine::EndpointsVerb::add;
+    QSet<QString> given;
+    for (int i = 0; i < options.size(); ++i) {
+        const QString& option = options[i];
+        const auto known = endpointOptions().find(option);
+        if (known == endpointOptions().end())
+            return error(QStringLiteral("unknown endpoints option '%1'").arg(option));
+        if (i + 1 >= options.size())
+            return error(QStringLiteral("endpoints option '%1' needs a value").arg(option));
+        const bool repeatable =
+            option == QLatin1String("--header") || option == QLatin1String("--field");
+        if (!repeatable && given.contains(option))
+            return error(QStringLiteral("endpoints option '%1' is given twice").arg(option));
+        given.insert(option);
+        known->second(command.endpoint, options[++i]);
+    }
+    if (const std::optional<QString> problem = endpointProblem(command.endpoint))
+        return error(*problem);
     return command;
+}
+
+CommandLine parseEndpoints(const QStringList& options) {
+    CommandLine command = answer(CommandLine::Action::endpoints);
+    if (options.isEmpty())
+        return command;
+    const QString& verb = options.front();
+    if (verb == QLatin1String("add"))
+        return parseEndpointsAdd(options.mid(1));
+    if (verb == QLatin1String("test"))
+        command.endpointsVerb = CommandLine::EndpointsVerb::test;
+    else if (verb == QLatin1String("remove"))
+        command.endpointsVerb = CommandLine::EndpointsVerb::remove;
+    else
+        return error(QStringLiteral("unknown endpoints command '%1'").arg(verb));
+    return withId(command, &CommandLine::endpointId,
+                  {QStringLiteral("endpoints ") + verb, QStringLiteral("an endpoint")}, options);
 }
 
 }  // namespace
@@ -192,6 +294,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         return parseRender(rest.mid(1));
     if (first == QLatin1String("connections"))
         return parseConnections(rest.mid(1));
+    if (first == QLatin1String("endpoints"))
+        return parseEndpoints(rest.mid(1));
     return error(QStringLiteral("unknown argument '%1'").arg(first));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "integrations/CustomAPIDraft.h"
+
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -9,8 +11,9 @@
 namespace tesk {
 
 struct CommandLine {
-    enum class Action { run, help, version, snapshot, render, connections, error };
+    enum class Action { run, help, version, snapshot, render, connections, endpoints, error };
     enum class ConnectionsVerb { list, add, remove };
+    enum class EndpointsVerb { list, add, test, remove };
     Action action = Action::run;
     QString output;     // help or version text, or the error
     bool json = false;  // snapshot: JSON instead of the summary
@@ -26,6 +29,11 @@ struct CommandLine {
     QString connectionName;
     std::optional<QString> extra;
     QUuid connectionId;
+    // endpoints: what to do; for add the endpoint as written, for test and
+    // remove the endpoint's id.
+    EndpointsVerb endpointsVerb = EndpointsVerb::list;
+    EndpointArguments endpoint;
+    QUuid endpointId;
 };
 
 // Parses the arguments (the program name first) without needing a display.

@@ -1,18 +1,9 @@
 #include "app/ConnectionsCommand.h"
 
-#include "app/SingleInstance.h"
-#include "integrations/IntegrationsStore.h"
-#include "platform/SecretServiceKeychain.h"
-#include "platform/XdgPaths.h"
+#include "app/IntegrationsCommand.h"
 
 #include <termios.h>
 #include <unistd.h>
-#include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QEventLoop>
-#include <QFile>
-#include <QJsonDocument>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -20,32 +11,6 @@
 namespace tesk {
 
 namespace {
-
-void printTo(FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-}
-
-int fail(const QString& message) {
-    printTo(stderr, QStringLiteral("tesk: %1\n").arg(message));
-    return 1;
-}
-
-// A defaults file that does not parse would be set aside by the store; the
-// user is asked to mend it instead.
-std::optional<QString> unreadableDefaults(const QString& path) {
-    QFile file(path);
-    if (!file.exists())
-        return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("the preferences file %1 cannot be read (%2)")
-            .arg(path, file.errorString());
-    QJsonParseError error{};
-    if (!QJsonDocument::fromJson(file.readAll(), &error).isObject()) {
-        return QStringLiteral("the preferences file %1 does not parse; mend it first").arg(path);
-    }
-    return std::nullopt;
-}
 
 // Switches echo off while it lives, when standard input is a terminal.
 class HiddenInput {
@@ -85,53 +50,6 @@ QString readKey(const QString& providerName) {
     return QString::fromUtf8(text).trimmed();
 }
 
-// Waits, in a loop of its own, until `start` has called back.
-template <typename Start>
-void waitFor(Start start) {
-    QEventLoop loop;
-    bool finished = false;
-    start([&] {
-        finished = true;
-        loop.quit();
-    });
-    if (!finished)
-        loop.exec();
-}
-
-// Lets the store's keyring work end and its answers arrive.
-void settle(IntegrationsStore& store) {
-    store.waitForKeyring();
-    QCoreApplication::processEvents();
-    store.waitForKeyring();
-    QCoreApplication::processEvents();
-}
-
-// The running Tesk's answer to `method`, if one runs.
-std::optional<QDBusMessage> askRunningInstance(const QString& method) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return std::nullopt;
-    const QDBusMessage answer = bus.call(
-        QDBusMessage::createMethodCall(SingleInstance::serviceName, SingleInstance::objectPath,
-                                       SingleInstance::serviceName, method),
-        QDBus::Block, 3000);
-    if (answer.type() != QDBusMessage::ReplyMessage)
-        return std::nullopt;
-    return answer;
-}
-
-void tellRunningInstance() {
-    askRunningInstance(QStringLiteral("IntegrationsChanged"));
-}
-
-QJsonObject errorsOfRunningInstance() {
-    const std::optional<QDBusMessage> answer =
-        askRunningInstance(QStringLiteral("ConnectionErrors"));
-    if (!answer || answer->arguments().isEmpty())
-        return {};
-    return QJsonDocument::fromJson(answer->arguments().front().toString().toUtf8()).object();
-}
-
 template <typename Record, typename Id>
 void addFetchErrors(QJsonObject& errors, const std::vector<Record>& records, Id Record::*id) {
     for (const Record& record : records) {
@@ -167,7 +85,8 @@ int list(IntegrationsStore& store) {
     return 0;
 }
 
-int add(IntegrationsStore& store, const CommandLine& command) {
+int add(CommandStore& opened, const CommandLine& command) {
+    IntegrationsStore& store = opened.store();
     const ProviderFields fields = providerFields(command.provider).value_or(ProviderFields{});
     const QString key = fields.secret == ProviderFields::Secret::none
                             ? QString()
@@ -192,13 +111,14 @@ int add(IntegrationsStore& store, const CommandLine& command) {
         if (!result.ok())
             return fail(result.error->message);
     }
-    settle(store);
+    opened.settle();
     tellRunningInstance();
     printTo(stdout, storedId(added->id) + QLatin1Char('\n'));
     return 0;
 }
 
-int remove(IntegrationsStore& store, const QUuid& id) {
+int remove(CommandStore& opened, const QUuid& id) {
+    IntegrationsStore& store = opened.store();
     const std::optional<IntegrationConnection> connection = store.connection(id);
     if (!connection)
         return fail(QStringLiteral("there is no connection %1").arg(storedId(id)));
@@ -209,7 +129,7 @@ int remove(IntegrationsStore& store, const QUuid& id) {
             finished();
         });
     });
-    settle(store);
+    opened.settle();
     tellRunningInstance();
     // A connection without a key has nothing in the keyring to lose.
     const bool keyless = IntegrationConnection::keylessProviders().contains(connection->provider);
@@ -240,24 +160,18 @@ QJsonObject connectionErrors(const AppState& state, const IntegrationsStore& sto
 }
 
 int runConnectionsCommand(const CommandLine& command) {
-    const QString path = xdg::defaultsFile();
-    if (const std::optional<QString> problem = unreadableDefaults(path))
-        return fail(*problem);
-    DefaultsStore defaults(path);
-    NotificationBus bus;
-    SecretServiceKeychain current(IntegrationSecrets::service);
-    SecretServiceKeychain legacy(IntegrationSecrets::legacyService);
-    IntegrationSecrets secrets(current, legacy);
-    IntegrationsStore store(defaults, bus, secrets);
+    QString problem;
+    const std::unique_ptr<CommandStore> opened = CommandStore::open(problem);
+    if (!opened)
+        return fail(problem);
     switch (command.connectionsVerb) {
-        case CommandLine::ConnectionsVerb::list: {
-            settle(store);
-            return list(store);
-        }
+        case CommandLine::ConnectionsVerb::list:
+            opened->settle();
+            return list(opened->store());
         case CommandLine::ConnectionsVerb::add:
-            return add(store, command);
+            return add(*opened, command);
         case CommandLine::ConnectionsVerb::remove:
-            return remove(store, command.connectionId);
+            return remove(*opened, command.connectionId);
     }
     return 1;
 }

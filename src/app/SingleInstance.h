@@ -39,7 +39,8 @@ public Q_SLOTS:
     Q_SCRIPTABLE void Reopen();
     Q_SCRIPTABLE QString Snapshot();
     Q_SCRIPTABLE QString Render(const QString& path, int width, int height, double scale);
-    // `tesk connections` changed the connections in the defaults file.
+    // `tesk connections` or `tesk endpoints` changed the integrations in the
+    // defaults file or the keyring.
     Q_SCRIPTABLE void IntegrationsChanged();
     Q_SCRIPTABLE QString ConnectionErrors();
 

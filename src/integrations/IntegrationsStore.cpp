@@ -136,9 +136,10 @@ void IntegrationsStore::loadConnections() {
 void IntegrationsStore::loadCustomEndpoints() {
     if (!defaults_.boolValue(integrationKeys::customExists).value_or(false))
         return;
+    const bool wasUnreadable = customState_ == CustomState::unreadable;
     customState_ = CustomState::loading;
     offMain<KeychainRead>([this] { return secrets_.get(customAccount); },
-                          [this](const KeychainRead& read) {
+                          [this, wasUnreadable](const KeychainRead& read) {
                               if (!read.ok()) {
                                   customState_ = CustomState::unreadable;
                                   logLine(integrationsLog(),
@@ -147,10 +148,26 @@ void IntegrationsStore::loadCustomEndpoints() {
                                               .arg(read.error->message));
                                   return;
                               }
+                              const QByteArray data = read.secret.value_or(QString()).toUtf8();
+                              const bool changed = wasUnreadable || data != customData_;
                               customState_ = CustomState::loaded;
-                              customData_ = read.secret.value_or(QString()).toUtf8();
-                              notifyChanged();
+                              customData_ = data;
+                              if (changed)
+                                  notifyChanged();
                           });
+}
+
+void IntegrationsStore::reloadCustomEndpoints() {
+    secrets_.forget(customAccount);
+    if (defaults_.boolValue(integrationKeys::customExists).value_or(false)) {
+        loadCustomEndpoints();
+        return;
+    }
+    const bool changed = customState_ != CustomState::loaded || !customData_.isEmpty();
+    customState_ = CustomState::loaded;
+    customData_.clear();
+    if (changed)
+        notifyChanged();
 }
 
 // The stored list is never written over before it was read.

@@ -113,6 +113,9 @@ public:
 
     // Reads anew what an outside edit of the defaults file changed.
     void reload(const QStringList& changedKeys);
+    // Reads the custom endpoints anew from the keyring, after another
+    // program changed them; announces only a list that changed.
+    void reloadCustomEndpoints();
     // Lets the keyring work queued so far finish (tests, the command line).
     void waitForKeyring();
 

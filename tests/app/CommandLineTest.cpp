@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace tesk {
 namespace {
 
@@ -16,6 +18,9 @@ TEST(CommandLine, ParsesEveryForm) {
         {{QStringLiteral("tesk")}, Action::run, ""},
         {{QStringLiteral("tesk"), QStringLiteral("--help")}, Action::help, "Usage: tesk"},
         {{QStringLiteral("tesk"), QStringLiteral("-h")}, Action::help, "--version"},
+        {{QStringLiteral("tesk"), QStringLiteral("--help")},
+         Action::help,
+         "tesk endpoints [add --name NAME"},
         {{QStringLiteral("tesk"), QStringLiteral("--version")},
          Action::version,
          "tesk " TESK_VERSION},
@@ -34,6 +39,83 @@ TEST(CommandLine, ParsesEveryForm) {
     EXPECT_TRUE(parseCommandLine(
                     {QStringLiteral("tesk"), QStringLiteral("snapshot"), QStringLiteral("--json")})
                     .json);
+}
+
+TEST(CommandLine, ParsesTheEndpointsCommands) {
+    using Verb = CommandLine::EndpointsVerb;
+    const QString id = QStringLiteral("{6f9619ff-8b86-d011-b42d-00cf4fc964ff}");
+    struct Case {
+        QStringList arguments;
+        std::optional<Verb> verb;  // none: refused
+        const char* message;
+    };
+    const Case cases[] = {
+        {{}, Verb::list, ""},
+        {{"test", id}, Verb::test, ""},
+        {{"remove", id}, Verb::remove, ""},
+        {{"add", "--name", "Users", "--url", "https://x.test/s", "--field", "data.users"},
+         Verb::add,
+         ""},
+        {{"show"}, std::nullopt, "unknown endpoints command 'show'"},
+        {{"test"}, std::nullopt, "endpoints test needs one ID"},
+        {{"remove", id, id}, std::nullopt, "endpoints remove needs one ID"},
+        {{"remove", "users"}, std::nullopt, "'users' is not an endpoint id"},
+        {{"add", "--url", "https://x.test", "--field", "a"}, std::nullopt, "needs --name NAME"},
+        {{"add", "--name", " ", "--url", "https://x.test", "--field", "a"},
+         std::nullopt,
+         "needs --name NAME"},
+        {{"add", "--name", "U", "--field", "a"}, std::nullopt, "needs --curl COMMAND or --url URL"},
+        {{"add", "--name", "U", "--curl", "curl https://x.test", "--url", "https://x.test",
+          "--field", "a"},
+         std::nullopt,
+         "either --curl or --url, not both"},
+        {{"add", "--name", "U", "--url", "https://x.test"},
+         std::nullopt,
+         "at least one --field LABEL=PATH"},
+        {{"add", "--name", "U", "--url", "https://x.test", "--url", "https://y.test", "--field",
+          "a"},
+         std::nullopt,
+         "'--url' is given twice"},
+        {{"add", "--name", "U", "--url", "https://x.test", "--field"},
+         std::nullopt,
+         "'--field' needs a value"},
+        {{"add", "--name", "U", "--body", "{}"}, std::nullopt, "unknown endpoints option '--body'"},
+    };
+    for (const Case& c : cases) {
+        const CommandLine parsed = parseCommandLine(
+            QStringList{QStringLiteral("tesk"), QStringLiteral("endpoints")} + c.arguments);
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        if (!c.verb) {
+            EXPECT_EQ(parsed.action, CommandLine::Action::error);
+            EXPECT_TRUE(parsed.output.contains(QString::fromUtf8(c.message)))
+                << parsed.output.toStdString();
+            continue;
+        }
+        EXPECT_EQ(parsed.action, CommandLine::Action::endpoints) << parsed.output.toStdString();
+        EXPECT_EQ(parsed.endpointsVerb, *c.verb);
+        if (*c.verb == Verb::test || *c.verb == Verb::remove) {
+            EXPECT_EQ(parsed.endpointId, QUuid::fromString(id));
+        }
+    }
+}
+
+TEST(CommandLine, KeepsAnEndpointsHeadersAndFieldsInOrder) {
+    const CommandLine parsed = parseCommandLine(
+        {QStringLiteral("tesk"), QStringLiteral("endpoints"), QStringLiteral("add"),
+         QStringLiteral("--field"), QStringLiteral("Users=data.users"), QStringLiteral("--name"),
+         QStringLiteral("Signups"), QStringLiteral("--curl"),
+         QStringLiteral("curl -H 'X-A: 1' https://x.test/s"), QStringLiteral("--header"),
+         QStringLiteral("Authorization: Bearer k"), QStringLiteral("--field"),
+         QStringLiteral("data.total"), QStringLiteral("--header"), QStringLiteral("X-B: 2")});
+    ASSERT_EQ(parsed.action, CommandLine::Action::endpoints) << parsed.output.toStdString();
+    const EndpointArguments& endpoint = parsed.endpoint;
+    EXPECT_EQ(endpoint.name, QStringLiteral("Signups"));
+    EXPECT_EQ(endpoint.curl, QStringLiteral("curl -H 'X-A: 1' https://x.test/s"));
+    EXPECT_EQ(endpoint.url, std::nullopt);
+    EXPECT_EQ(endpoint.headers,
+              (QStringList{QStringLiteral("Authorization: Bearer k"), QStringLiteral("X-B: 2")}));
+    EXPECT_EQ(endpoint.fields,
+              (QStringList{QStringLiteral("Users=data.users"), QStringLiteral("data.total")}));
 }
 
 }  // namespace

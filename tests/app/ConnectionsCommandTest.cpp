@@ -1,81 +1,22 @@
 // The real tesk executable's `connections` command against a real
 // gnome-keyring on a private bus.
-#include "support/Eventually.h"
+#include "IntegrationsCommandFixture.h"
 #include "support/Files.h"
-#include "support/KeyringSession.h"
-
-#include <gtest/gtest.h>
-
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 
 namespace tesk::test {
 namespace {
 
-const QString kTesk = QStringLiteral(TESK_BINARY);
-
-struct Outcome {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// Stands in for a running Tesk: counts the calls that say the connections
-// changed, and answers with `errors` what went wrong in its fetches.
-class RunningTeskStandIn : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "com.tesk.Tesk")
-public:
-    int calls = 0;
-    QJsonObject errors;
-public Q_SLOTS:
-    Q_SCRIPTABLE void IntegrationsChanged() { ++calls; }
-    Q_SCRIPTABLE QString ConnectionErrors() {
-        return QString::fromUtf8(QJsonDocument(errors).toJson());
-    }
-};
-
-class ConnectionsCommandTest : public ::testing::Test {
+class ConnectionsCommandTest : public IntegrationsCommandFixture {
 protected:
     explicit ConnectionsCommandTest(
         KeyringSession::Keyring keyring = KeyringSession::Keyring::unlocked)
-        : session_(keyring) {}
-    void SetUp() override { ASSERT_TRUE(session_.isReady()) << session_.lastError().toStdString(); }
-
-    // Runs tesk with `input` on its standard input, letting this process's
-    // loop answer the bus meanwhile.
-    Outcome tesk(const QStringList& arguments, const QByteArray& input = {}) {
-        QProcess process;
-        QProcessEnvironment environment = session_.environment();
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), session_.folder());
-        process.setProcessEnvironment(environment);
-        process.start(kTesk, QStringList{QStringLiteral("connections")} + arguments);
-        process.write(input);
-        process.closeWriteChannel();
-        EXPECT_TRUE(eventually([&] { return process.state() == QProcess::NotRunning; }));
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
-    }
-
-    QByteArray defaultsFile() const {
-        QFile file(session_.folder() + QStringLiteral("/Vimo/defaults.json"));
-        file.open(QIODevice::ReadOnly);
-        return file.readAll();
-    }
-
-    KeyringSession session_;
+        : IntegrationsCommandFixture(QStringLiteral("connections"), keyring) {}
 };
 
 TEST_F(ConnectionsCommandTest, AddsListsAndRemovesWithoutEverShowingTheKey) {
     RunningTeskStandIn running;
-    QDBusConnection bus = QDBusConnection::connectToBus(session_.address(), QStringLiteral("cli"));
-    ASSERT_TRUE(bus.registerObject(QStringLiteral("/com/tesk/Tesk"), &running,
-                                   QDBusConnection::ExportScriptableSlots));
-    ASSERT_TRUE(bus.registerService(QStringLiteral("com.tesk.Tesk")));
+    const StandInOnBus served(session_, running);
+    ASSERT_TRUE(served.isRegistered());
 
     const Outcome added = tesk({QStringLiteral("add"), QStringLiteral("stripe"),
                                 QStringLiteral("--name"), QStringLiteral(" Shop ")},
@@ -114,7 +55,6 @@ TEST_F(ConnectionsCommandTest, AddsListsAndRemovesWithoutEverShowingTheKey) {
               QString());
     EXPECT_FALSE(tesk({}).out.contains(id));
     EXPECT_EQ(running.calls, 3);
-    QDBusConnection::disconnectFromBus(QStringLiteral("cli"));
 }
 
 TEST_F(ConnectionsCommandTest, RefusesWhatItCannotDo) {
@@ -170,5 +110,3 @@ TEST_F(ConnectionsWithoutKeyringTest, SaysSoAndWritesNothing) {
 
 }  // namespace
 }  // namespace tesk::test
-
-#include "ConnectionsCommandTest.moc"

@@ -1,6 +1,7 @@
 // The real tesk executable, run in a private X session with a real window
 // manager, tray and session bus, against real files.
 
+#include "RunningTesk.h"
 #include "StandInDesktop.h"
 #include "storage/Database.h"
 #include "storage/DayKey.h"
@@ -33,28 +34,6 @@ namespace {
 
 const QString kTesk = QStringLiteral(TESK_BINARY);
 
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Result runToEnd(const QStringList& arguments, const QProcessEnvironment& env) {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(kTesk, arguments);
-    if (!process.waitForFinished(20000))
-        process.kill();
-    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
-            QString::fromLocal8Bit(process.readAllStandardError())};
-}
-
-QJsonObject snapshotOf(const QProcessEnvironment& env) {
-    return QJsonDocument::fromJson(
-               runToEnd({QStringLiteral("snapshot"), QStringLiteral("--json")}, env).out.toUtf8())
-        .object();
-}
-
 QProcessEnvironment withoutDisplay() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"}) {
@@ -62,66 +41,6 @@ QProcessEnvironment withoutDisplay() {
     }
     return env;
 }
-
-// One running tesk with its own home.
-class RunningTesk {
-public:
-    RunningTesk(const DesktopSession& session, const QString& home)
-        : RunningTesk(session, session.environment(home)) {}
-    RunningTesk(const DesktopSession& session, const QProcessEnvironment& env)
-        : session_(session), busAddress_(env.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"))) {
-        process_.setProcessEnvironment(env);
-        process_.start(kTesk, {});
-    }
-    ~RunningTesk() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-
-    // The instance holds its name on the session bus once it is up.
-    bool waitUntilRunning() {
-        QDBusConnection bus = QDBusConnection::connectToBus(busAddress_, QStringLiteral("probe"));
-        const bool up =
-            eventually([&] {
-                return process_.state() == QProcess::NotRunning ||
-                       bus.interface()->isServiceRegistered(QStringLiteral("com.tesk.Tesk"));
-            }) &&
-            process_.state() != QProcess::NotRunning;
-        QDBusConnection::disconnectFromBus(QStringLiteral("probe"));
-        return up;
-    }
-    // Its wallpaper window is up: start-up has run to its end.
-    bool waitUntilDrawn() {
-        return eventually(
-            [&] { return hasWindowOfClass(session_.display(), QStringLiteral("tesk")); });
-    }
-    QString stderrText() {
-        err_ += QString::fromLocal8Bit(process_.readAllStandardError());
-        return err_;
-    }
-    bool waitForLog(const QString& fragment, int timeoutMs = 10000) {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!stderrText().contains(fragment) && !deadline.hasExpired()) {
-            process_.waitForReadyRead(100);
-        }
-        return stderrText().contains(fragment);
-    }
-    int stop(int signalNumber) {
-        ::kill(pid_t(process_.processId()), signalNumber);
-        process_.waitForFinished(15000);
-        stderrText();
-        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -signalNumber;
-    }
-    bool isRunning() const { return process_.state() == QProcess::Running; }
-
-private:
-    const DesktopSession& session_;
-    QString busAddress_;
-    QProcess process_;
-    QString err_;
-};
 
 struct DayRow {
     double machineOnSeconds = -1;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <memory>
@@ -362,6 +363,39 @@ TEST_F(StoreTest, TakesInConnectionsAnotherProgramWrote) {
     EXPECT_EQ(store.connections().front().name, QStringLiteral("Other"));
     EXPECT_EQ(store.connection(mine.id), std::nullopt);
     EXPECT_TRUE(eventually([&] { return posts_ == 2; }));
+}
+
+TEST_F(StoreTest, TakesInEndpointsAnotherProgramWrote) {
+    IntegrationsStore& store = open();
+    ASSERT_EQ(
+        waitFor([&](auto done) { store.setCustomEndpointsData(R"([{"name": "Mine"}])", done); }),
+        std::nullopt);
+    ASSERT_TRUE(eventually([&] { return posts_ == 1; }));
+    const auto settle = [&] {
+        store.waitForKeyring();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+
+    ASSERT_TRUE(session_.store(current, IntegrationsStore::customAccount,
+                               QStringLiteral(R"([{"name": "Theirs"}])")));
+    store.reloadCustomEndpoints();
+    ASSERT_TRUE(eventually([&] {
+        return store.customAPIs().size() == 1 && store.customAPIs().front().name == u"Theirs";
+    }));
+    EXPECT_TRUE(eventually([&] { return posts_ == 2; }));
+    store.reloadCustomEndpoints();
+    settle();
+    EXPECT_EQ(posts_, 2) << "announced a list that did not change";
+
+    {
+        DefaultsStore other(defaultsPath());
+        other.setBool(integrationKeys::customExists, false);
+    }
+    defaults_->reload();
+    store.reloadCustomEndpoints();
+    EXPECT_TRUE(store.customAPIs().empty());
+    EXPECT_TRUE(eventually([&] { return posts_ == 3; }));
 }
 
 class NoKeyringTest : public StoreTest {
