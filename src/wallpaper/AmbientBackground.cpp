@@ -1,11 +1,13 @@
 #include "wallpaper/AmbientBackground.h"
 
 #include "wallpaper/Icons.h"
+#include "wallpaper/ImageCache.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
 #include <cmath>
+#include <limits>
 
 namespace tesk {
 
@@ -39,19 +41,38 @@ void paintAmbientBackground(QPainter& painter, const QSizeF& size, const Palette
     painter.restore();
 }
 
+namespace {
+
+QImage drawBackground(const QSizeF& size, const Palette& palette, qreal scale) {
+    const QSize pixels(std::max(1, static_cast<int>(std::ceil(size.width() * scale))),
+                       std::max(1, static_cast<int>(std::ceil(size.height() * scale))));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter canvas(&image);
+    canvas.scale(scale, scale);
+    paintAmbientBackground(canvas, size, palette);
+    canvas.end();
+    return image;
+}
+
+// The last background drawn in the process. The window showing it holds the
+// same image, so keeping it costs nothing while the window lives, and a
+// wallpaper rendered again at that size and in those colours copies it.
+QImage sharedBackground(const QSizeF& size, const Palette& palette, qreal scale) {
+    static ImageCache last(std::numeric_limits<qsizetype>::max(), 1);
+    ContentKey key;
+    key.add(size.width()).add(size.height()).add(scale);
+    key.add(palette.top).add(palette.bottom).add(palette.accent);
+    return last.obtain(key.bytes(), [&] { return drawBackground(size, palette, scale); });
+}
+
+}  // namespace
+
 void AmbientBackground::paint(QPainter& painter, const QRegion& area, const QSizeF& size,
                               const Palette& palette) {
     const qreal scale = deviceScale(painter);
     if (image_.isNull() || size_ != size || !(palette_ == palette) || scale_ != scale) {
-        const QSize pixels(std::max(1, static_cast<int>(std::ceil(size.width() * scale))),
-                           std::max(1, static_cast<int>(std::ceil(size.height() * scale))));
-        image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        image_.fill(Qt::transparent);
-        {
-            QPainter canvas(&image_);
-            canvas.scale(scale, scale);
-            paintAmbientBackground(canvas, size, palette);
-        }
+        image_ = sharedBackground(size, palette, scale);
         size_ = size;
         palette_ = palette;
         scale_ = scale;

@@ -1,5 +1,7 @@
 #include "wallpaper/Blocks.h"
 
+#include "wallpaper/ImageCache.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -258,32 +260,52 @@ QMarginsF ShadowedTextView::overflow() const {
             std::max(inner.right(), r), std::max<qreal>(inner.bottom(), r + shadow_.offsetY)};
 }
 
+namespace {
+
+// Blurred shadows of texts, shared by every scene: a wallpaper drawn anew
+// finds the clock's shadow made already.
+ImageCache& blurredShadows() {
+    static ImageCache cache(8 * 1024 * 1024);
+    return cache;
+}
+
+}  // namespace
+
+QImage ShadowedTextView::drawShadow(const QRectF& area, qreal scale) const {
+    const qreal r = shadow_.radius;
+    const QSize pixels(static_cast<int>(std::ceil(area.width() * scale)),
+                       static_cast<int>(std::ceil(area.height() * scale)));
+    QImage image(pixels.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter mask(&image);
+        mask.setRenderHint(QPainter::TextAntialiasing);
+        mask.scale(scale, scale);
+        mask.translate(r, r);
+        text_->paint(mask);
+    }
+    // Three box passes of a third of the radius each approach a Gaussian
+    // that ends at the radius.
+    const int passRadius = std::max(1, static_cast<int>(std::round(r * scale / 3)));
+    blurAlpha(image, passRadius);
+    {
+        QPainter tint(&image);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(image.rect(), shadow_.color);
+    }
+    return image;
+}
+
 void ShadowedTextView::paint(QPainter& painter) const {
     const qreal scale = deviceScale(painter);
     const qreal r = shadow_.radius;
     const QRectF area = QRectF(QPointF(0, 0), frame().size()).marginsAdded(QMarginsF(r, r, r, r));
     if (shadowImage_.isNull() || shadowScale_ != scale) {
-        const QSize pixels(static_cast<int>(std::ceil(area.width() * scale)),
-                           static_cast<int>(std::ceil(area.height() * scale)));
-        QImage image(pixels.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter mask(&image);
-            mask.setRenderHint(QPainter::TextAntialiasing);
-            mask.scale(scale, scale);
-            mask.translate(r, r);
-            text_->paint(mask);
-        }
-        // Three box passes of a third of the radius each approach a Gaussian
-        // that ends at the radius.
-        const int passRadius = std::max(1, static_cast<int>(std::round(r * scale / 3)));
-        blurAlpha(image, passRadius);
-        {
-            QPainter tint(&image);
-            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tint.fillRect(image.rect(), shadow_.color);
-        }
-        shadowImage_ = image;
+        // The text's key names its lines only through the frame they were laid out in.
+        ContentKey key = contentKey();
+        key.add(frame().width()).add(frame().height()).add(scale);
+        shadowImage_ =
+            blurredShadows().obtain(key.bytes(), [&] { return drawShadow(area, scale); });
         shadowScale_ = scale;
     }
     painter.save();

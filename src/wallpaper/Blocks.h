@@ -126,6 +126,8 @@ protected:
     void layout(const QSizeF& size) override;
 
 private:
+    QImage drawShadow(const QRectF& area, qreal scale) const;
+
     std::unique_ptr<TextView> text_;
     Shadow shadow_;
     mutable QImage shadowImage_;

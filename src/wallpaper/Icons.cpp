@@ -1,5 +1,7 @@
 #include "wallpaper/Icons.h"
 
+#include "wallpaper/ImageCache.h"
+
 #include <QFile>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -174,19 +176,15 @@ QByteArray IconLibrary::svgFor(const QString& symbol) {
     return svg;
 }
 
-QImage IconLibrary::image(const QString& symbol, int pixels, IconWeight weight,
-                          const QColor& color) {
-    pixels = std::clamp(pixels, 1, 1024);
-    const QString key = QStringLiteral("%1|%2|%3|%4")
-                            .arg(symbol)
-                            .arg(pixels)
-                            .arg(static_cast<int>(weight))
-                            .arg(color.rgba(), 8, 16);
-    auto found = images_.find(key);
-    if (found != images_.end())
-        return *found;
+namespace {
 
-    QByteArray svg = svgFor(symbol);
+// Every icon drawn in the process, shared by all scenes and the settings.
+ImageCache& renderedIcons() {
+    static ImageCache cache(4 * 1024 * 1024);
+    return cache;
+}
+
+QImage renderIcon(QByteArray svg, int pixels, IconWeight weight, const QColor& color) {
     svg.replace("stroke-width=\"2\"",
                 QByteArray("stroke-width=\"") + QByteArray::number(strokeWidth(weight)) + "\"");
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
@@ -200,10 +198,18 @@ QImage IconLibrary::image(const QString& symbol, int pixels, IconWeight weight,
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(image.rect(), color);
     }
-    if (images_.size() > 512)
-        images_.clear();
-    images_.insert(key, image);
     return image;
+}
+
+}  // namespace
+
+QImage IconLibrary::image(const QString& symbol, int pixels, IconWeight weight,
+                          const QColor& color) {
+    pixels = std::clamp(pixels, 1, 1024);
+    ContentKey key;
+    key.add(symbol).add(pixels).add(static_cast<int>(weight)).add(color);
+    return renderedIcons().obtain(
+        key.bytes(), [&] { return renderIcon(svgFor(symbol), pixels, weight, color); });
 }
 
 qreal deviceScale(const QPainter& painter) {

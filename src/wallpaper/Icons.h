@@ -22,7 +22,8 @@ const std::vector<std::pair<QString, QString>>& iconTable();
 
 enum class IconWeight { light, regular };
 
-// Rendered icons, kept for reuse: one per symbol, pixel size, weight and colour.
+// Icons rendered for reuse, one per symbol, pixel size, weight and colour;
+// the rendered images are shared by every library of the process.
 class IconLibrary {
 public:
     // `symbol` drawn in a square of `pixels` device pixels; an unknown symbol draws as a circle.
@@ -32,7 +33,6 @@ private:
     QByteArray svgFor(const QString& symbol);
 
     QHash<QString, QByteArray> svgs_;
-    QHash<QString, QImage> images_;
 };
 
 // A symbol centred in a box `boxWidth` wide and as tall as the symbol.

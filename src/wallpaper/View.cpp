@@ -29,7 +29,10 @@ ContentKey& ContentKey::add(int number) {
 }
 
 ContentKey& ContentKey::add(const QColor& color) {
-    return add(static_cast<int>(color.rgba()));
+    // Gradients and blending use sixteen bits a channel: so does the key.
+    const quint64 rgba = color.rgba64();
+    bytes_.append(reinterpret_cast<const char*>(&rgba), sizeof rgba);
+    return *this;
 }
 
 qreal sanitizedLength(qreal value) {
