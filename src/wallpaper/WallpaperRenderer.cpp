@@ -13,13 +13,18 @@ QImage renderWallpaper(const WallpaperSources& sources, const QSize& logicalSize
     const int maxPoints = static_cast<int>(maxRenderPixels / dpr);
     const QSize points(std::clamp(logicalSize.width(), 1, maxPoints),
                        std::clamp(logicalSize.height(), 1, maxPoints));
-    QImage image(static_cast<int>(std::ceil(points.width() * dpr)),
-                 static_cast<int>(std::ceil(points.height() * dpr)),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    const QSizeF pixels = QSizeF(points) * dpr;
+    QImage image(static_cast<int>(std::ceil(pixels.width())),
+                 static_cast<int>(std::ceil(pixels.height())), QImage::Format_ARGB32_Premultiplied);
 
     WallpaperScene scene(integrations);
     const QRegion everything = scene.update(sources, QSizeF(points));
+    // The background replaces every pixel unless the last row or column is
+    // only partly covered.
+    const bool wholePixels = pixels.width() == std::floor(pixels.width()) &&
+                             pixels.height() == std::floor(pixels.height());
+    if (!scene.drawsBackground() || !wholePixels)
+        image.fill(Qt::transparent);
     {
         // A painter never scales down by the image's ratio, only up: below
         // one the scale is its own transform.
