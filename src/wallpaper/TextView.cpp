@@ -2,6 +2,9 @@
 
 #include "wallpaper/WallpaperFonts.h"
 
+#include <QGlyphRun>
+#include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
@@ -17,6 +20,74 @@ constexpr qreal widthTolerance = 0.01;
 // The longest texts kept: far more than fits in any widget.
 constexpr qsizetype oneLineLimit = 1000;
 constexpr qsizetype wrappedLimit = 6000;
+
+struct ShapedText {
+    QFont font;
+    QString text;
+    bool operator==(const ShapedText&) const = default;
+};
+
+size_t qHash(const ShapedText& shaped, size_t seed = 0) {
+    return qHashMulti(seed, shaped.font, shaped.text);
+}
+
+// Shaping results by font and text, kept for the whole process: every
+// rebuilt widget measures and draws the same texts again.
+template <typename Value>
+class ShapeMemo {
+public:
+    template <typename Shape>
+    Value get(const QFont& font, const QString& text, Shape shape) {
+        ShapedText key{font, text};
+        {
+            QMutexLocker lock(&mutex_);
+            const auto known = values_.constFind(key);
+            if (known != values_.constEnd())
+                return *known;
+        }
+        Value value = shape();
+        QMutexLocker lock(&mutex_);
+        if (values_.size() >= 2048)
+            values_.clear();
+        values_.insert(std::move(key), value);
+        return value;
+    }
+
+private:
+    QMutex mutex_;
+    QHash<ShapedText, Value> values_;
+};
+
+qreal advanceOf(const QFont& font, const QFontMetricsF& metrics, const QString& text) {
+    static ShapeMemo<qreal> advances;
+    return advances.get(font, text, [&] { return metrics.horizontalAdvance(text); });
+}
+
+// One line's glyphs, placed left to right from the line's top-left corner.
+struct LineGlyphs {
+    QList<QGlyphRun> runs;
+    qreal ascent = 0;
+};
+
+LineGlyphs shapeLine(const QFont& font, const QString& text) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    return {layout.glyphRuns(), line.isValid() ? line.ascent() : 0};
+}
+
+LineGlyphs glyphsOf(const QFont& font, const QString& text) {
+    static ShapeMemo<LineGlyphs> shaped;
+    return shaped.get(font, text, [&] { return shapeLine(font, text); });
+}
 
 }  // namespace
 
@@ -112,13 +183,17 @@ QStringList TextView::breakLines(qreal width, qreal* widest) const {
     return lines;
 }
 
+qreal TextView::idealWidth() const {
+    if (!idealWidth_)
+        idealWidth_ = advanceOf(style_.font, metrics_, text_);
+    return *idealWidth_;
+}
+
 QSizeF TextView::naturalSize(ProposedWidth width) const {
     const qreal available = widthFor(width);
     if (options_.maxLines == 1) {
         // Shaped only when asked: a rebuilt view that turns out unchanged is dropped unmeasured.
-        if (!idealWidth_)
-            idealWidth_ = metrics_.horizontalAdvance(text_);
-        const qreal w = options_.fixedWidth ? available : std::min(*idealWidth_, available);
+        const qreal w = options_.fixedWidth ? available : std::min(idealWidth(), available);
         return {w, heightFor(1)};
     }
     const Broken& b = broken(available);
@@ -128,7 +203,9 @@ QSizeF TextView::naturalSize(ProposedWidth width) const {
 
 void TextView::layout(const QSizeF& size) {
     if (options_.maxLines == 1) {
-        lines_ = {metrics_.elidedText(text_, Qt::ElideRight, size.width() + widthTolerance)};
+        // A text that fits is kept whole, as eliding it would keep it.
+        const qreal room = size.width() + widthTolerance;
+        lines_ = {idealWidth() <= room ? text_ : metrics_.elidedText(text_, Qt::ElideRight, room)};
         return;
     }
     // Reuse the breaks measured at the narrowest wrap width whose lines fit
@@ -147,7 +224,9 @@ void TextView::paint(QPainter& painter) const {
     painter.setPen(style_.color);
     qreal baseline = metrics_.ascent();
     for (const QString& line : lines_) {
-        painter.drawText(QPointF(0, baseline), line);
+        const LineGlyphs glyphs = glyphsOf(style_.font, line);
+        for (const QGlyphRun& run : glyphs.runs)
+            painter.drawGlyphRun(QPointF(0, baseline - glyphs.ascent), run);
         baseline += metrics_.lineSpacing();
     }
 }

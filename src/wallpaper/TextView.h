@@ -57,6 +57,8 @@ private:
         qreal widest = 0;
     };
     qreal widthFor(ProposedWidth width) const;
+    // The one-line advance of the whole text.
+    qreal idealWidth() const;
     const Broken& broken(qreal wrapWidth) const;
     QStringList breakLines(qreal width, qreal* widest) const;
     qreal heightFor(int lineCount) const;
