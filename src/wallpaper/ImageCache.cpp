@@ -4,6 +4,40 @@
 
 namespace tesk {
 
+namespace {
+
+struct Registry {
+    QMutex mutex;
+    std::vector<ForgettableCache*> caches;
+};
+
+// Made before the first cache registers, so it outlives every cache.
+Registry& registry() {
+    static Registry all;
+    return all;
+}
+
+}  // namespace
+
+ForgettableCache::ForgettableCache() {
+    Registry& all = registry();
+    QMutexLocker lock(&all.mutex);
+    all.caches.push_back(this);
+}
+
+ForgettableCache::~ForgettableCache() {
+    Registry& all = registry();
+    QMutexLocker lock(&all.mutex);
+    std::erase(all.caches, this);
+}
+
+void forgetDrawingCaches() {
+    Registry& all = registry();
+    QMutexLocker lock(&all.mutex);
+    for (ForgettableCache* cache : all.caches)
+        cache->forget();
+}
+
 QImage ImageCache::obtain(const QByteArray& key, const std::function<QImage()>& draw) {
     {
         QMutexLocker lock(&mutex_);
@@ -41,6 +75,13 @@ void ImageCache::keepLocked(const QByteArray& key, const QImage& image) {
         index_.remove(entries_.back().first);
         entries_.pop_back();
     }
+}
+
+void ImageCache::forget() {
+    QMutexLocker lock(&mutex_);
+    entries_.clear();
+    index_.clear();
+    heldBytes_ = 0;
 }
 
 qsizetype ImageCache::heldBytes() const {

@@ -11,18 +11,32 @@
 #include <functional>
 #include <list>
 #include <utility>
+#include <vector>
 
 namespace tesk {
+
+// A cache of drawing work that forgetDrawingCaches() empties.
+class ForgettableCache {
+public:
+    ForgettableCache();
+    virtual ~ForgettableCache();
+    ForgettableCache(const ForgettableCache&) = delete;
+    ForgettableCache& operator=(const ForgettableCache&) = delete;
+
+    virtual void forget() = 0;
+};
+
+// Empties every cache of drawn pictures and shaped texts, giving back their
+// memory; what is drawn next is drawn from scratch.
+void forgetDrawingCaches();
 
 // A thread-safe cache of images by key that drops the least recently used
 // ones once the images it holds take more than its budget, or are more than
 // `maxCount`.
-class ImageCache {
+class ImageCache final : public ForgettableCache {
 public:
     explicit ImageCache(qsizetype budgetBytes, qsizetype maxCount = 4096)
         : budgetBytes_(budgetBytes), maxCount_(maxCount) {}
-    ImageCache(const ImageCache&) = delete;
-    ImageCache& operator=(const ImageCache&) = delete;
 
     // The image kept under `key`, or the one `draw` makes, which is kept.
     // The key must name everything that changes the drawn pixels.
@@ -30,6 +44,7 @@ public:
 
     qsizetype heldBytes() const;
     qsizetype count() const;
+    void forget() override;
 
 private:
     using Entries = std::list<std::pair<QByteArray, QImage>>;

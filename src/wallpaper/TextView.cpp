@@ -1,5 +1,6 @@
 #include "wallpaper/TextView.h"
 
+#include "wallpaper/ImageCache.h"
 #include "wallpaper/WallpaperFonts.h"
 
 #include <QGlyphRun>
@@ -34,7 +35,7 @@ size_t qHash(const ShapedText& shaped, size_t seed = 0) {
 // Shaping results by font and text, kept for the whole process: every
 // rebuilt widget measures and draws the same texts again.
 template <typename Value>
-class ShapeMemo {
+class ShapeMemo final : public ForgettableCache {
 public:
     template <typename Shape>
     Value get(const QFont& font, const QString& text, Shape shape) {
@@ -51,6 +52,11 @@ public:
             values_.clear();
         values_.insert(std::move(key), value);
         return value;
+    }
+
+    void forget() override {
+        QMutexLocker lock(&mutex_);
+        values_.clear();
     }
 
 private:

@@ -2,6 +2,7 @@
 #include "WallpaperFixture.h"
 
 #include "wallpaper/AmbientBackground.h"
+#include "wallpaper/ImageCache.h"
 #include "wallpaper/WallpaperRenderer.h"
 
 #include <gtest/gtest.h>
@@ -462,6 +463,50 @@ TEST(WallpaperRender, PartialRepaintMatchesAFullRender) {
     }
     const QImage fresh = renderWallpaper(f.sources(), QSize(1600, 900), 2);
     EXPECT_EQ(differingPixels(image, fresh, image.rect()), 0);
+}
+
+// Icons, shadows, shaped texts and the background are kept between drawings:
+// after a change, a drawing looks exactly like one made with nothing kept.
+TEST(WallpaperRender, KeptDrawingsMatchDrawingsFromScratch) {
+    struct Change {
+        const char* name;
+        std::function<void(WallpaperFixture&)> apply;
+        QSize size;
+        qreal scale;
+    };
+    const auto same = [](WallpaperFixture&) {};
+    const Change changes[] = {
+        {"nothing", same, {1600, 900}, 1},
+        {"the texts",
+         [](WallpaperFixture& f) {
+             f.state.setNow(localTime(2026, 3, 11, 10, 16));
+             f.state.setQuote(QuoteInfo{QStringLiteral("Simplicity is prerequisite for "
+                                                       "reliability."),
+                                        QStringLiteral("Edsger Dijkstra")});
+         },
+         {1600, 900},
+         1},
+        {"the colours",
+         [](WallpaperFixture& f) {
+             f.prefs.setBackgroundMode(BackgroundMode::solid);
+             f.prefs.setBackgroundHex(QStringLiteral("#E9E4D8"));
+         },
+         {1600, 900},
+         1},
+        {"the size", same, {1280, 720}, 1},
+        {"the scale", same, {1600, 900}, 2},
+        {"a fractional scale", same, {1600, 900}, 1.5},
+    };
+    for (const Change& change : changes) {
+        WallpaperFixture f;
+        renderWallpaper(f.sources(), QSize(1600, 900), 1);
+        change.apply(f);
+        const QImage kept = renderWallpaper(f.sources(), change.size, change.scale);
+        forgetDrawingCaches();
+        const QImage fresh = renderWallpaper(f.sources(), change.size, change.scale);
+        ASSERT_EQ(kept.size(), fresh.size()) << change.name;
+        EXPECT_TRUE(kept == fresh) << change.name;
+    }
 }
 
 TEST(WallpaperRender, TransparentModeLeavesTheDesktopVisible) {
