@@ -95,6 +95,26 @@ LineGlyphs glyphsOf(const QFont& font, const QString& text) {
     return shaped.get(font, text, [&] { return shapeLine(font, text); });
 }
 
+// Qt fills glyphs this large as outlines instead of copying them from its
+// glyph cache, which costs far more than copying a picture of the text.
+bool drawnAsOutlines(const QFont& font, qreal scale) {
+    static const int largestCached = [] {
+        const int told = qEnvironmentVariableIntValue("QT_MAX_CACHED_GLYPH_SIZE");
+        return told > 0 ? told : 64;
+    }();
+    return font.pixelSize() * scale > largestCached;
+}
+
+// Pictures of large texts, each drawn at the fraction of a pixel it is
+// shown at, so that copying one blends exactly the pixels filling its
+// outlines would.
+constexpr qsizetype largestTextPicture = 1024 * 1024;
+
+ImageCache& outlinedTexts() {
+    static ImageCache cache(4 * largestTextPicture);
+    return cache;
+}
+
 }  // namespace
 
 QString displayableText(const QString& text, qsizetype maxLength, bool keepLineBreaks) {
@@ -226,6 +246,11 @@ void TextView::layout(const QSizeF& size) {
 }
 
 void TextView::paint(QPainter& painter) const {
+    if (!paintPicture(painter))
+        paintLines(painter);
+}
+
+void TextView::paintLines(QPainter& painter) const {
     painter.setFont(style_.font);
     painter.setPen(style_.color);
     qreal baseline = metrics_.ascent();
@@ -235,6 +260,56 @@ void TextView::paint(QPainter& painter) const {
             painter.drawGlyphRun(QPointF(0, baseline - glyphs.ascent), run);
         baseline += metrics_.lineSpacing();
     }
+}
+
+QRectF TextView::inkBounds() const {
+    QRectF ink;
+    qreal baseline = metrics_.ascent();
+    for (const QString& line : lines_) {
+        ink |= metrics_.boundingRect(line).translated(0, baseline);
+        baseline += metrics_.lineSpacing();
+    }
+    return ink;
+}
+
+bool TextView::paintPicture(QPainter& painter) const {
+    const QTransform t = painter.deviceTransform();
+    const qreal scale = t.m11();
+    // The picture is copied with no transform left; that needs the device's
+    // own ratio to be undone exactly.
+    const qreal ratio = painter.device()->devicePixelRatio();
+    if (lines_.isEmpty() || t.type() > QTransform::TxScale || t.m22() != scale || !(scale > 0) ||
+        1 / ratio * ratio != 1 || !drawnAsOutlines(style_.font, scale))
+        return false;
+    // Antialiasing reaches a pixel past the ink. How outlines are filled
+    // depends on their distance from the image's left edge, so the picture
+    // starts at the device's left edge.
+    QRect pixels = t.mapRect(inkBounds()).toAlignedRect().adjusted(-2, -2, 2, 2);
+    pixels.setLeft(0);
+    if (pixels.isEmpty() || qsizetype(pixels.width()) * pixels.height() * 4 > largestTextPicture)
+        return false;
+    // The view's origin inside the picture: a whole number of pixels from where it is on the
+    // device.
+    const QPointF origin(t.dx(), t.dy() - pixels.top());
+    ContentKey key;
+    addKey(key);
+    key.add(lines_.join(u'\n')).add(scale).add(origin.x()).add(origin.y());
+    key.add(pixels.width()).add(pixels.height()).add(static_cast<int>(painter.renderHints()));
+    const QImage picture = outlinedTexts().obtain(key.bytes(), [&] {
+        QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter canvas(&image);
+        canvas.setRenderHints(painter.renderHints());
+        canvas.setTransform(QTransform(scale, 0, 0, scale, origin.x(), origin.y()));
+        paintLines(canvas);
+        canvas.end();
+        return image;
+    });
+    painter.save();
+    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    painter.drawImage(QPointF(pixels.topLeft()), picture);
+    painter.restore();
+    return true;
 }
 
 QMarginsF TextView::overflow() const {

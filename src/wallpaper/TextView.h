@@ -62,6 +62,10 @@ private:
     const Broken& broken(qreal wrapWidth) const;
     QStringList breakLines(qreal width, qreal* widest) const;
     qreal heightFor(int lineCount) const;
+    void paintLines(QPainter& painter) const;
+    // Large texts are drawn from a kept picture of them; false when this one is not.
+    bool paintPicture(QPainter& painter) const;
+    QRectF inkBounds() const;
 
     QString text_;
     TextStyle style_;
