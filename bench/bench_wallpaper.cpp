@@ -1,6 +1,6 @@
 // links: tesk_wallpaper
 // Drawing the wallpaper with every local widget on: one full frame at
-// 1920x1080 and at 3840x2160 (1920x1080 points at scale 2), and the repaint
+// 1920x1080 and at 3840x2160 (1920x1080 points at scale 2), the repaint
 // when only the minute changes (only the clock's area is drawn again), and a
 // tick that changes nothing visible.
 
@@ -89,7 +89,10 @@ void BM_FullFrame(benchmark::State& s) {
 }
 BENCHMARK(BM_FullFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-void BM_MinuteChange(benchmark::State& s) {
+// The repaint when the minute changes: between two minutes over and over
+// (`cycle` 2), or through every minute of the day (1440), whose texts and
+// shadows no cache keeps.
+void minuteChanges(benchmark::State& s, int cycle) {
     Day day;
     const qreal scale = static_cast<qreal>(s.range(0));
     WallpaperScene scene;
@@ -99,11 +102,13 @@ void BM_MinuteChange(benchmark::State& s) {
         QPainter painter(&image);
         scene.paint(painter, scene.update(day.sources(), QSizeF(1920, 1080)));
     }
-    int minute = 15;
+    const int first = 10 * 60 + 15;
+    int step = 0;
     qint64 repaintedPixels = 0;
     for (auto _ : s) {
-        minute = minute == 15 ? 16 : 15;
-        day.state.setNow(at(10, minute));
+        step = (step + 1) % cycle;
+        const int minute = (first + step) % (24 * 60);
+        day.state.setNow(at(minute / 60, minute % 60));
         const QRegion dirty = scene.update(day.sources(), QSizeF(1920, 1080));
         QPainter painter(&image);
         scene.paint(painter, dirty);
@@ -114,7 +119,16 @@ void BM_MinuteChange(benchmark::State& s) {
                                                         benchmark::Counter::kAvgIterations);
     s.SetLabel(scale == 1 ? "1920x1080" : "3840x2160 at scale 2");
 }
+
+void BM_MinuteChange(benchmark::State& s) {
+    minuteChanges(s, 2);
+}
 BENCHMARK(BM_MinuteChange)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+void BM_EveryMinuteOfTheDay(benchmark::State& s) {
+    minuteChanges(s, 24 * 60);
+}
+BENCHMARK(BM_EveryMinuteOfTheDay)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // A tick that changes nothing on the wallpaper: every widget is rebuilt and
 // compared, nothing is repainted.
