@@ -7,32 +7,51 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace tesk {
 
 namespace {
 
-// One pass of a box blur of `radius` along the rows (or, with `step` the
-// row length, the columns) of an alpha plane.
-void boxBlur(std::vector<int>& alpha, std::vector<int>& scratch, int lines, int length,
-             int lineStride, int step, int radius) {
+// One pass of a box blur of `radius` along the rows of an alpha plane.
+void blurRows(std::vector<int>& alpha, std::vector<int>& scratch, int width, int height,
+              int radius) {
     const int window = 2 * radius + 1;
-    for (int line = 0; line < lines; ++line) {
-        int* const first = alpha.data() + static_cast<std::ptrdiff_t>(line) * lineStride;
-        for (int i = 0; i < length; ++i)
-            scratch[static_cast<std::size_t>(i)] = first[static_cast<std::ptrdiff_t>(i) * step];
+    for (int y = 0; y < height; ++y) {
+        int* const row = alpha.data() + static_cast<std::ptrdiff_t>(y) * width;
+        std::copy(row, row + width, scratch.begin());
         int sum = 0;
-        for (int i = 0; i <= radius && i < length; ++i)
+        for (int i = 0; i <= radius && i < width; ++i)
             sum += scratch[static_cast<std::size_t>(i)];
-        for (int i = 0; i < length; ++i) {
-            first[static_cast<std::ptrdiff_t>(i) * step] = sum / window;
-            const int out = i - radius;
-            const int in = i + radius + 1;
-            if (out >= 0)
-                sum -= scratch[static_cast<std::size_t>(out)];
-            if (in < length)
-                sum += scratch[static_cast<std::size_t>(in)];
+        for (int i = 0; i < width; ++i) {
+            row[i] = sum / window;
+            if (i - radius >= 0)
+                sum -= scratch[static_cast<std::size_t>(i - radius)];
+            if (i + radius + 1 < width)
+                sum += scratch[static_cast<std::size_t>(i + radius + 1)];
         }
+    }
+}
+
+// The same pass along the columns, a row at a time with one running sum
+// per column, so that memory is read in order.
+void blurColumns(std::vector<int>& alpha, std::vector<int>& scratch, int width, int height,
+                 int radius) {
+    const int window = 2 * radius + 1;
+    scratch = alpha;
+    const auto row = [&](int y) { return scratch.data() + static_cast<std::ptrdiff_t>(y) * width; };
+    std::vector<int> sums(static_cast<std::size_t>(width), 0);
+    for (int y = 0; y <= radius && y < height; ++y)
+        std::transform(sums.begin(), sums.end(), row(y), sums.begin(), std::plus<>());
+    for (int y = 0; y < height; ++y) {
+        int* const out = alpha.data() + static_cast<std::ptrdiff_t>(y) * width;
+        for (int x = 0; x < width; ++x)
+            out[x] = sums[static_cast<std::size_t>(x)] / window;
+        if (y - radius >= 0)
+            std::transform(sums.begin(), sums.end(), row(y - radius), sums.begin(), std::minus<>());
+        if (y + radius + 1 < height)
+            std::transform(sums.begin(), sums.end(), row(y + radius + 1), sums.begin(),
+                           std::plus<>());
     }
 }
 
@@ -48,10 +67,10 @@ void blurAlpha(QImage& image, int radius) {
             alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                   static_cast<std::size_t>(x)] = qAlpha(line[x]);
     }
-    std::vector<int> scratch(static_cast<std::size_t>(std::max(width, height)));
+    std::vector<int> scratch(static_cast<std::size_t>(width));
     for (int pass = 0; pass < 3; ++pass) {
-        boxBlur(alpha, scratch, height, width, width, 1, radius);
-        boxBlur(alpha, scratch, width, height, 1, width, radius);
+        blurRows(alpha, scratch, width, height, radius);
+        blurColumns(alpha, scratch, width, height, radius);
     }
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
