@@ -247,10 +247,10 @@ void TextView::layout(const QSizeF& size) {
 
 void TextView::paint(QPainter& painter) const {
     if (!paintPicture(painter))
-        paintLines(painter);
+        paintGlyphs(painter);
 }
 
-void TextView::paintLines(QPainter& painter) const {
+void TextView::paintGlyphs(QPainter& painter) const {
     painter.setFont(style_.font);
     painter.setPen(style_.color);
     qreal baseline = metrics_.ascent();
@@ -301,7 +301,7 @@ bool TextView::paintPicture(QPainter& painter) const {
         QPainter canvas(&image);
         canvas.setRenderHints(painter.renderHints());
         canvas.setTransform(QTransform(scale, 0, 0, scale, origin.x(), origin.y()));
-        paintLines(canvas);
+        paintGlyphs(canvas);
         canvas.end();
         return image;
     });

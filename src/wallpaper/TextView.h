@@ -37,6 +37,9 @@ public:
     TextView(QString text, TextStyle style, Options options);
 
     void paint(QPainter& painter) const override;
+    // Draws the glyphs themselves, never from a kept picture (for a picture
+    // that is kept itself).
+    void paintGlyphs(QPainter& painter) const;
     QMarginsF overflow() const override;
     void addKey(ContentKey& key) const override;
 
@@ -62,7 +65,6 @@ private:
     const Broken& broken(qreal wrapWidth) const;
     QStringList breakLines(qreal width, qreal* widest) const;
     qreal heightFor(int lineCount) const;
-    void paintLines(QPainter& painter) const;
     // Large texts are drawn from a kept picture of them; false when this one is not.
     bool paintPicture(QPainter& painter) const;
     QRectF inkBounds() const;
