@@ -25,11 +25,12 @@ constexpr qsizetype wrappedLimit = 6000;
 struct ShapedText {
     QFont font;
     QString text;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
     bool operator==(const ShapedText&) const = default;
 };
 
 size_t qHash(const ShapedText& shaped, size_t seed = 0) {
-    return qHashMulti(seed, shaped.font, shaped.text);
+    return qHashMulti(seed, shaped.font, shaped.text, shaped.direction);
 }
 
 // Shaping results by font and text, kept for the whole process: every
@@ -38,8 +39,7 @@ template <typename Value>
 class ShapeMemo final : public ForgettableCache {
 public:
     template <typename Shape>
-    Value get(const QFont& font, const QString& text, Shape shape) {
-        ShapedText key{font, text};
+    Value get(ShapedText key, Shape shape) {
         {
             QMutexLocker lock(&mutex_);
             const auto known = values_.constFind(key);
@@ -66,7 +66,7 @@ private:
 
 qreal advanceOf(const QFont& font, const QFontMetricsF& metrics, const QString& text) {
     static ShapeMemo<qreal> advances;
-    return advances.get(font, text, [&] { return metrics.horizontalAdvance(text); });
+    return advances.get({font, text}, [&] { return metrics.horizontalAdvance(text); });
 }
 
 // One line's glyphs, placed left to right from the line's top-left corner.
@@ -75,11 +75,12 @@ struct LineGlyphs {
     qreal ascent = 0;
 };
 
-LineGlyphs shapeLine(const QFont& font, const QString& text) {
-    QTextLayout layout(text, font);
+// Laid out as QPainter::drawText lays out a line in that direction.
+LineGlyphs shapeLine(const ShapedText& shaped) {
+    QTextLayout layout(shaped.text, shaped.font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(Qt::LeftToRight);
+    option.setTextDirection(shaped.direction);
     option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     layout.setTextOption(option);
     layout.beginLayout();
@@ -90,9 +91,9 @@ LineGlyphs shapeLine(const QFont& font, const QString& text) {
     return {layout.glyphRuns(), line.isValid() ? line.ascent() : 0};
 }
 
-LineGlyphs glyphsOf(const QFont& font, const QString& text) {
+LineGlyphs glyphsOf(const ShapedText& text) {
     static ShapeMemo<LineGlyphs> shaped;
-    return shaped.get(font, text, [&] { return shapeLine(font, text); });
+    return shaped.get(text, [&] { return shapeLine(text); });
 }
 
 // Qt fills glyphs this large as outlines instead of copying them from its
@@ -255,7 +256,7 @@ void TextView::paintGlyphs(QPainter& painter) const {
     painter.setPen(style_.color);
     qreal baseline = metrics_.ascent();
     for (const QString& line : lines_) {
-        const LineGlyphs glyphs = glyphsOf(style_.font, line);
+        const LineGlyphs glyphs = glyphsOf({style_.font, line, painter.layoutDirection()});
         for (const QGlyphRun& run : glyphs.runs)
             painter.drawGlyphRun(QPointF(0, baseline - glyphs.ascent), run);
         baseline += metrics_.lineSpacing();
@@ -295,11 +296,13 @@ bool TextView::paintPicture(QPainter& painter) const {
     addKey(key);
     key.add(lines_.join(u'\n')).add(scale).add(origin.x()).add(origin.y());
     key.add(pixels.width()).add(pixels.height()).add(static_cast<int>(painter.renderHints()));
+    key.add(static_cast<int>(painter.layoutDirection()));
     const QImage picture = outlinedTexts().obtain(key.bytes(), [&] {
         QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter canvas(&image);
         canvas.setRenderHints(painter.renderHints());
+        canvas.setLayoutDirection(painter.layoutDirection());
         canvas.setTransform(QTransform(scale, 0, 0, scale, origin.x(), origin.y()));
         paintGlyphs(canvas);
         canvas.end();
