@@ -282,9 +282,10 @@ QMarginsF ShadowedTextView::overflow() const {
 namespace {
 
 // Blurred shadows of texts, shared by every scene: a wallpaper drawn anew
-// finds the clock's shadow made already.
+// finds the clock's shadow made already. The clock's shadow changes every
+// minute, so little more than the current ones is kept.
 ImageCache& blurredShadows() {
-    static ImageCache cache(8 * 1024 * 1024);
+    static ImageCache cache(2 * 1024 * 1024);
     return cache;
 }
 

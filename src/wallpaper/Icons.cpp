@@ -180,7 +180,7 @@ namespace {
 
 // Every icon drawn in the process, shared by all scenes and the settings.
 ImageCache& renderedIcons() {
-    static ImageCache cache(4 * 1024 * 1024);
+    static ImageCache cache(2 * 1024 * 1024);
     return cache;
 }
 

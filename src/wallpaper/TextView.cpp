@@ -112,7 +112,8 @@ bool drawnAsOutlines(const QFont& font, qreal scale) {
 constexpr qsizetype largestTextPicture = 1024 * 1024;
 
 ImageCache& outlinedTexts() {
-    static ImageCache cache(4 * largestTextPicture);
+    // The clock's text changes every minute: room for the current ones.
+    static ImageCache cache(2 * largestTextPicture);
     return cache;
 }
 
