@@ -757,11 +757,15 @@ public:
         const QString path = folder + QStringLiteral("/green.png");
         return picture.save(path) ? path : QString();
     }
-    // Waits until the screen shows the user's picture with icons on it.
+    // Waits until the screen shows the user's picture with icons on it, the
+    // same in two readings in a row (a desktop may place its icons anew once
+    // it has read its settings).
     bool waitForIcons() {
         return eventually([&] {
+            const QImage previous = before_;
             before_ = screenImage(display_);
-            if (before_.isNull() || !near(before_.pixel(away()), usersColour))
+            if (before_.isNull() || before_ != previous ||
+                !near(before_.pixel(away()), usersColour))
                 return false;
             icon_.clear();
             for (int y = 0; y < before_.height() / 4; ++y)
@@ -775,12 +779,14 @@ public:
     void expectIconsOver(const QString& path) {
         const QImage tesks = QImage(path).convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(tesks.size(), before_.size()) << path.toStdString();
+        // The desktop draws its new picture first and its icons over it after.
         QImage after;
         EXPECT_TRUE(eventually([&] {
             after = screenImage(display_);
-            return near(after.pixel(away()), tesks.pixel(away()));
-        }));
-        EXPECT_GT(shareUnchanged(icon_, before_, after), 0.5);
+            return near(after.pixel(away()), tesks.pixel(away())) &&
+                   shareUnchanged(icon_, before_, after) > 0.5;
+        })) << "icons unchanged: "
+            << shareUnchanged(icon_, before_, after);
         EXPECT_LT(shareUnchanged(icon_, tesks, after), 0.5);
     }
     bool showsUsersAgain() {
