@@ -47,6 +47,15 @@ start_tesk() {
 # cpu_ticks PID: user + system clock ticks of the process so far.
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
+# cpu_ns PID: CPU nanoseconds of the process's living threads so far; finer
+# than clock ticks for a process that should use a fraction of a percent.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
+
+# wakes PID: how often the main thread has been switched in so far.
+wakes() {
+    awk '/ctxt_switches/ { s += $2 } END { print s }' "/proc/$1/task/$1/status"
+}
+
 # share START END SECONDS: percent of one core.
 share() {
     awk -v d=$(($2 - $1)) -v t="$(getconf CLK_TCK)" -v s="$3" 'BEGIN { printf "%.3f", 100 * d / t / s }'
