@@ -51,6 +51,9 @@ cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 # than clock ticks for a process that should use a fraction of a percent.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
 
+# ns_share START END SECONDS: percent of one core, from cpu_ns readings.
+ns_share() { awk -v d=$(($2 - $1)) -v s="$3" 'BEGIN { printf "%.3f", d / 1e7 / s }'; }
+
 # wakes PID: how often the main thread has been switched in so far.
 wakes() {
     awk '/ctxt_switches/ { s += $2 } END { print s }' "/proc/$1/task/$1/status"
