@@ -5,6 +5,7 @@
 #include "app/RenderCommand.h"
 #include "app/SingleInstance.h"
 #include "app/SnapshotJson.h"
+#include "app/StartupSteps.h"
 #include "app/WallpaperSourcesOf.h"
 #include "platform/DesktopIconsManager.h"
 #include "platform/DesktopPictures.h"
@@ -253,6 +254,7 @@ void AppShell::start() {
     wallpaper_.rebuild();
     if (picture_)
         picture_->start();
+    noteStartupStep("wallpaper windows built");
     std::vector<QWindow*> windows;
     for (const auto& window : wallpaper_.windows())
         windows.push_back(window.get());
@@ -260,6 +262,7 @@ void AppShell::start() {
 }
 
 void AppShell::startAfterFirstFrame() {
+    noteStartupStep("first picture shown");
     const bool onboarded = runtime_.defaults().boolValue(onboardedKey).value_or(false);
     countWakesIf(analytics_.start());
     analytics_.trackInstallIfNeeded(onboarded);
@@ -275,6 +278,7 @@ void AppShell::startAfterFirstFrame() {
     applyDesktopIconsWish();
     applyLaunchAtLoginDefault();
     runtime_.followPreferencesFile();
+    noteStartupStep("everything started");
 }
 
 // The desktop tools can take a while (or hang until their time-out), so the
