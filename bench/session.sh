@@ -54,9 +54,10 @@ cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { 
 # ns_share START END SECONDS: percent of one core, from cpu_ns readings.
 ns_share() { awk -v d=$(($2 - $1)) -v s="$3" 'BEGIN { printf "%.3f", d / 1e7 / s }'; }
 
-# wakes PID: how often the main thread has been switched in so far.
+# wakes PID: how often the main thread has gone to sleep and woken so far
+# (being preempted by another program is not counted).
 wakes() {
-    awk '/ctxt_switches/ { s += $2 } END { print s }' "/proc/$1/task/$1/status"
+    awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$1/task/$1/status"
 }
 
 # share START END SECONDS: percent of one core.
