@@ -12,9 +12,9 @@ start_session
 
 start_tesk "$tesk"
 sleep 5
-start=$(cpu_ticks "$tesk_pid")
+start=$(cpu_ns "$tesk_pid")
 sleep "$seconds"
-tesk_share=$(share "$start" "$(cpu_ticks "$tesk_pid")" "$seconds")
+tesk_share=$(ns_share "$start" "$(cpu_ns "$tesk_pid")" "$seconds")
 tesk_rss=$(rss_mib "$tesk_pid")
 kill "$tesk_pid"; wait "$tesk_pid" 2>/dev/null || true
 
@@ -39,8 +39,8 @@ conky -c "$session_work/conky.conf" >/dev/null 2>&1 &
 conky_pid=$!
 session_pids+=("$conky_pid")
 sleep 5
-start=$(cpu_ticks "$conky_pid")
+start=$(cpu_ns "$conky_pid")
 sleep "$seconds"
-conky_share=$(share "$start" "$(cpu_ticks "$conky_pid")" "$seconds")
+conky_share=$(ns_share "$start" "$(cpu_ns "$conky_pid")" "$seconds")
 conky_rss=$(rss_mib "$conky_pid")
 echo "over ${seconds} s at 1920x1080: tesk ${tesk_share} % of one core (${tesk_rss} MiB); conky ${conky_share} % (${conky_rss} MiB)"

@@ -47,6 +47,19 @@ start_tesk() {
 # cpu_ticks PID: user + system clock ticks of the process so far.
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
+# cpu_ns PID: CPU nanoseconds of the process's living threads so far; finer
+# than clock ticks for a process that should use a fraction of a percent.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
+
+# ns_share START END SECONDS: percent of one core, from cpu_ns readings.
+ns_share() { awk -v d=$(($2 - $1)) -v s="$3" 'BEGIN { printf "%.3f", d / 1e7 / s }'; }
+
+# wakes PID: how often the main thread has gone to sleep and woken so far
+# (being preempted by another program is not counted).
+wakes() {
+    awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$1/task/$1/status"
+}
+
 # share START END SECONDS: percent of one core.
 share() {
     awk -v d=$(($2 - $1)) -v t="$(getconf CLK_TCK)" -v s="$3" 'BEGIN { printf "%.3f", 100 * d / t / s }'

@@ -5,6 +5,7 @@
 #include "app/RenderCommand.h"
 #include "app/SingleInstance.h"
 #include "app/SnapshotJson.h"
+#include "app/StartupSteps.h"
 #include "app/WallpaperSourcesOf.h"
 #include "platform/DesktopIconsManager.h"
 #include "platform/DesktopPictures.h"
@@ -245,16 +246,29 @@ void AppShell::followOutputNames() {
     connect(&wallpaper_, &DesktopWindows::rebuilt, this, update);
 }
 
+// The wallpaper comes first; what its first picture does not need (usage
+// counts, tray, sampling, the desktop's icons, the preferences file) follows
+// once that picture is on the screen. The snapshot's first values then
+// arrive as changes like any later ones.
 void AppShell::start() {
+    wallpaper_.rebuild();
+    if (picture_)
+        picture_->start();
+    noteStartupStep("wallpaper windows built");
+    std::vector<QWindow*> windows;
+    for (const auto& window : wallpaper_.windows())
+        windows.push_back(window.get());
+    firstFrame_ = std::make_unique<FirstFrame>(windows, [this] { startAfterFirstFrame(); });
+}
+
+void AppShell::startAfterFirstFrame() {
+    noteStartupStep("first picture shown");
     const bool onboarded = runtime_.defaults().boolValue(onboardedKey).value_or(false);
     countWakesIf(analytics_.start());
     analytics_.trackInstallIfNeeded(onboarded);
     analytics_.send(
         QStringLiteral("app_started"),
         {{QStringLiteral("onboarded"), onboarded ? QStringLiteral("yes") : QStringLiteral("no")}});
-    wallpaper_.rebuild();
-    if (picture_)
-        picture_->start();
     tray_ = std::make_unique<TrayController>(TrayController::Commands{
         [this] { openSettings(); }, [this] { checkForUpdates(); }, [this] { quit(); }});
     tray_->show();
@@ -264,6 +278,7 @@ void AppShell::start() {
     applyDesktopIconsWish();
     applyLaunchAtLoginDefault();
     runtime_.followPreferencesFile();
+    noteStartupStep("everything started");
 }
 
 // The desktop tools can take a while (or hang until their time-out), so the

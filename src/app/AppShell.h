@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Analytics.h"
+#include "app/FirstFrame.h"
 #include "app/LaunchAtLogin.h"
 #include "app/PictureMode.h"
 #include "app/Runtime.h"
@@ -52,6 +53,7 @@ public:
 
 private:
     SettingsServices settingsServices();
+    void startAfterFirstFrame();
     void countWakesIf(bool started);
     void checkForUpdates();
     void reopen();
@@ -92,6 +94,7 @@ private:
     std::unique_ptr<PermissionsManager> permissions_;
     std::unique_ptr<SettingsController> settings_;
     std::unique_ptr<TrayController> tray_;
+    std::unique_ptr<FirstFrame> firstFrame_;
     ProcessToolRunner pictureTools_;
     std::shared_ptr<OutputNames> outputNames_ = std::make_shared<OutputNames>();
     QThreadPool leftPictures_;

@@ -7,6 +7,7 @@
 #include "app/RenderCommand.h"
 #include "app/SingleInstance.h"
 #include "app/SnapshotCommand.h"
+#include "app/StartupSteps.h"
 #include "app/TerminationSignals.h"
 #include "platform/DisplayCheck.h"
 #include "platform/Log.h"
@@ -65,6 +66,7 @@ int runApplication(int argc, char** argv) {
             break;
     }
 
+    noteStartupStep("main");
     const DisplayCheck display =
         checkDisplay(qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("WAYLAND_DISPLAY"),
                      qEnvironmentVariable("XDG_SESSION_TYPE"));
@@ -93,7 +95,9 @@ int runApplication(int argc, char** argv) {
     if (instance.claim() == SingleInstance::Claim::alreadyRunning)
         return 0;
 
+    noteStartupStep("application made");
     AppShell shell(instance);
+    noteStartupStep("shell made");
     QObject::connect(&terminationSignals, &TerminationSignals::received, &shell, &AppShell::quit);
     shell.start();
     return app.exec();

@@ -64,9 +64,10 @@ void SamplingCoordinator::start() {
 QTimer* SamplingCoordinator::makeTimer(int intervalMs, void (SamplingCoordinator::*tick)()) {
     auto* timer = new QTimer(this);
     timer->setInterval(intervalMs);
-    // The wallpaper changes at most once a second; a coarse timer lets the
-    // system batch wake-ups.
-    timer->setTimerType(Qt::CoarseTimer);
+    // The wallpaper changes at most once a second. Whole-second timers fire
+    // together: the 3 s, 45 s and 60 s ticks ride on a wake of the 1 s tick
+    // instead of each waking the process at a moment of its own.
+    timer->setTimerType(Qt::VeryCoarseTimer);
     connect(timer, &QTimer::timeout, this, tick);
     timer->start();
     return timer;

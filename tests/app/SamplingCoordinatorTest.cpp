@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <QTimer>
+#include <algorithm>
 #include <ctime>
 
 namespace tesk::test {
@@ -63,6 +65,24 @@ TEST(SamplingCoordinator, ContinuesTodaysStoredTotalsFromTheFirstTick) {
         f.tickAfter(1);
     EXPECT_DOUBLE_EQ(f.state->activity().activeSeconds, 1004);
     EXPECT_DOUBLE_EQ(f.state->activity().machineOnSeconds, 1504);
+}
+
+// Intervals of whole seconds on whole-second timers: the ticks that fall due
+// together share one wake-up of the process.
+TEST(SamplingCoordinator, ItsFiveTimersRunInWholeSecondsAndShareWakeUps) {
+    CoordinatorFixture f(localTime(2026, 3, 10, 9, 0, 55));
+    f.build();
+    f.coordinator->start();
+    const QList<QTimer*> timers = f.coordinator->findChildren<QTimer*>();
+    ASSERT_EQ(timers.size(), 5);
+    QList<int> intervals;
+    for (const QTimer* timer : timers) {
+        EXPECT_EQ(timer->timerType(), Qt::VeryCoarseTimer);
+        EXPECT_TRUE(timer->isActive());
+        intervals << timer->interval();
+    }
+    std::sort(intervals.begin(), intervals.end());
+    EXPECT_EQ(intervals, (QList<int>{1000, 3000, 45000, 60000, 600000}));
 }
 
 TEST(SamplingCoordinator, PublishesOnTheFirstAndEveryFifthTick) {
