@@ -164,6 +164,13 @@ TEST(TeskProcess, BrokenFilesAreKeptAndTeskStartsWithoutThem) {
     RunningTesk tesk(session, home.path());
     ASSERT_TRUE(tesk.waitUntilRunning()) << tesk.stderrText().toStdString();
     EXPECT_TRUE(tesk.waitForLog(QStringLiteral("[Vimo] failed to open db at ")));
+    // Once its first picture is shown, Tesk writes its preferences anew.
+    const auto launchDefaultSet = [&] {
+        return defaultsOf(home.path())
+            .value(QStringLiteral("vimo.launchAtLogin.didSetDefault"))
+            .toBool();
+    };
+    EXPECT_TRUE(eventually(launchDefaultSet));
     EXPECT_EQ(tesk.stop(SIGTERM), 0);
     EXPECT_FALSE(tesk.stderrText().contains(QStringLiteral("prepare failed")));
 
@@ -172,8 +179,7 @@ TEST(TeskProcess, BrokenFilesAreKeptAndTeskStartsWithoutThem) {
                                  .entryList({QStringLiteral("defaults.json.bad-*")}, QDir::Files);
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(readFile(QFileInfo(defaults).absolutePath() + u'/' + kept.front()), brokenDefaults);
-    EXPECT_TRUE(
-        defaultsOf(home.path()).value(QStringLiteral("vimo.launchAtLogin.didSetDefault")).toBool());
+    EXPECT_TRUE(launchDefaultSet());
 }
 
 TEST(TeskProcess, InAWaylandSessionItRunsThroughXWaylandAndSaysSo) {
