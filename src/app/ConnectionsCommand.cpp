@@ -4,15 +4,32 @@
 
 #include <termios.h>
 #include <unistd.h>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 #include <string>
 
 namespace tesk {
 
 namespace {
 
-// Switches echo off while it lives, when standard input is a terminal.
+// The terminal's settings to put back when a signal ends the command while
+// the key is typed; only what a signal handler may touch.
+termios echoingTerminal{};
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+extern "C" void restoreTerminalAndEnd(int signalNumber) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &echoingTerminal);
+    const char newline = '\n';
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, &newline, 1);
+    signal(signalNumber, SIG_DFL);
+    raise(signalNumber);
+}
+
+// Switches echo off while it lives, when standard input is a terminal; a
+// Ctrl-C meanwhile puts the terminal back as it was before it ends the
+// command.
 class HiddenInput {
 public:
     HiddenInput() : terminal_(isatty(STDIN_FILENO) == 1) {
@@ -20,21 +37,32 @@ public:
             terminal_ = false;
             return;
         }
+        echoingTerminal = saved_;
+        struct sigaction restore {};
+        restore.sa_handler = restoreTerminalAndEnd;
+        sigemptyset(&restore.sa_mask);
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+            sigaction(kEndingSignals[i], &restore, &previous_[i]);
         termios quiet = saved_;
         quiet.c_lflag &= ~tcflag_t(ECHO);
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
     ~HiddenInput() {
-        if (terminal_) {
-            tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
-            std::fputs("\n", stderr);
-        }
+        if (!terminal_)
+            return;
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+            sigaction(kEndingSignals[i], &previous_[i], nullptr);
+        std::fputs("\n", stderr);
     }
+    HiddenInput(const HiddenInput&) = delete;
+    HiddenInput& operator=(const HiddenInput&) = delete;
     bool isTerminal() const { return terminal_; }
 
 private:
     bool terminal_;
     termios saved_{};
+    struct sigaction previous_[std::size(kEndingSignals)]{};
 };
 
 // One line from a terminal, everything from a pipe.

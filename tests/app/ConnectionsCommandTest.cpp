@@ -1,7 +1,16 @@
 // The real tesk executable's `connections` command against a real
 // gnome-keyring on a private bus.
 #include "IntegrationsCommandFixture.h"
+#include "support/Eventually.h"
 #include "support/Files.h"
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <QDeadlineTimer>
+#include <csignal>
 
 namespace tesk::test {
 namespace {
@@ -84,6 +93,72 @@ TEST_F(ConnectionsCommandTest, RefusesWhatItCannotDo) {
     EXPECT_FALSE(QJsonDocument::fromJson(defaultsFile())
                      .object()
                      .contains(QStringLiteral("vimo.integrations.connections")));
+}
+
+bool echoes(int terminal) {
+    termios settings{};
+    return tcgetattr(terminal, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
+}
+
+// What `terminal` shows within a few seconds, until `wanted` is in it.
+std::string readUntil(int terminal, const std::string& wanted) {
+    std::string seen;
+    QDeadlineTimer deadline(20000);
+    while (seen.find(wanted) == std::string::npos && !deadline.hasExpired()) {
+        pollfd ready{terminal, POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0)
+            continue;
+        char buffer[256];
+        const ssize_t count = read(terminal, buffer, sizeof buffer);
+        if (count <= 0)
+            break;
+        seen.append(buffer, size_t(count));
+    }
+    return seen;
+}
+
+// A Ctrl-C while the key is typed on a terminal ends the command and leaves
+// the terminal echoing again.
+TEST_F(ConnectionsCommandTest, ACtrlCAtTheKeyPromptGivesTheTerminalItsEchoBack) {
+    int master = -1;
+    int terminal = -1;
+    ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+    ASSERT_TRUE(echoes(terminal));
+    QProcessEnvironment environment = session_.environment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), session_.folder());
+    std::vector<QByteArray> texts;
+    for (const QString& entry : environment.toStringList())
+        texts.push_back(entry.toLocal8Bit());
+    std::vector<char*> variables;
+    for (QByteArray& text : texts)
+        variables.push_back(text.data());
+    variables.push_back(nullptr);
+    const QByteArray program(TESK_BINARY);
+    char* arguments[] = {const_cast<char*>(program.constData()), const_cast<char*>("connections"),
+                         const_cast<char*>("add"), const_cast<char*>("stripe"), nullptr};
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setsid();
+        dup2(terminal, STDIN_FILENO);
+        dup2(terminal, STDOUT_FILENO);
+        dup2(terminal, STDERR_FILENO);
+        execve(arguments[0], arguments, variables.data());
+        _exit(127);
+    }
+    const std::string prompt = readUntil(master, "(not shown)");
+    EXPECT_NE(prompt.find("(not shown)"), std::string::npos) << prompt;
+    EXPECT_FALSE(echoes(terminal));
+
+    kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_TRUE(echoes(terminal));
+    EXPECT_FALSE(defaultsFile().contains("stripe"));
+    close(master);
+    close(terminal);
 }
 
 class ConnectionsWithoutKeyringTest : public ConnectionsCommandTest {
