@@ -10,24 +10,6 @@
 
 namespace tesk {
 
-namespace {
-
-// The second field as the clients take it: spaces and tabs trimmed from both
-// ends, line breaks kept (they make a name no service knows).
-QString paramOf(const IntegrationConnection& connection) {
-    QString param = connection.extra.value_or(QString());
-    const auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    qsizetype start = 0;
-    qsizetype end = param.size();
-    while (start < end && isBlank(param[start]))
-        ++start;
-    while (end > start && isBlank(param[end - 1]))
-        --end;
-    return param.mid(start, end - start);
-}
-
-}  // namespace
-
 IntegrationFetcher::IntegrationFetcher(AppState& state, IntegrationInputs inputs,
                                        IntegrationEndpoints endpoints, const Clock& clock,
                                        HttpOptions options, QObject* parent)
@@ -123,7 +105,7 @@ std::vector<GitHubStats> IntegrationFetcher::fetchGitHub(
     const std::vector<IntegrationConnection>& ready) const {
     std::vector<GitHubStats> records;
     for (const IntegrationConnection& connection : ready) {
-        if (paramOf(connection).isEmpty() || cancelled_)
+        if (parameterOf(connection).isEmpty() || cancelled_)
             continue;
         records.push_back(fetchGitHubOne(connection));
     }
@@ -131,7 +113,7 @@ std::vector<GitHubStats> IntegrationFetcher::fetchGitHub(
 }
 
 GitHubStats IntegrationFetcher::fetchGitHubOne(const IntegrationConnection& connection) const {
-    const QString user = paramOf(connection);
+    const QString user = parameterOf(connection);
     const QString token = secretOf(connection);
     GitHubStats stats = GitHubService::fetch(endpoints_, user, token, options(), clock_).stats;
     stats.connectionId = connection.id;

@@ -1,7 +1,6 @@
 #include "integrations/IntegrationConnection.h"
 
 #include <QStringList>
-#include <algorithm>
 
 namespace tesk {
 
@@ -176,20 +175,22 @@ QStringList knownProviders() {
     return names;
 }
 
-bool isReady(const IntegrationConnection& connection, bool configured) {
-    static const QSet<QString> needExtra = {QStringLiteral("github"), QStringLiteral("plausible"),
-                                            QStringLiteral("trustmrr"), QStringLiteral("ahrefs")};
-    const bool extraRequired =
-        IntegrationConnection::keylessProviders().contains(connection.provider) ||
-        needExtra.contains(connection.provider);
-    if (!extraRequired)
-        return configured;
-    // Spaces and tabs only: a line break left in the field counts as content.
+QString parameterOf(const IntegrationConnection& connection) {
     const QString extra = connection.extra.value_or(QString());
-    const bool blank = std::all_of(extra.begin(), extra.end(), [](QChar c) {
-        return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-    });
-    return configured && !blank;
+    const auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    qsizetype start = 0;
+    qsizetype end = extra.size();
+    while (start < end && isBlank(extra[start]))
+        ++start;
+    while (end > start && isBlank(extra[end - 1]))
+        --end;
+    return extra.mid(start, end - start);
+}
+
+bool isReady(const IntegrationConnection& connection, bool configured) {
+    const ProviderEntry* entry = entryOf(connection.provider);
+    const bool extraRequired = entry && entry->fields.extra == Extra::required;
+    return configured && (!extraRequired || !parameterOf(connection).isEmpty());
 }
 
 QString storedId(const QUuid& id) {

@@ -50,6 +50,10 @@ std::optional<ProviderFields> providerFields(const QString& provider);
 // Every known provider, in the order the settings list them.
 QStringList knownProviders();
 
+// The second field as the clients take it: spaces and tabs trimmed from
+// both ends; a line break stays (it makes a value no service knows).
+QString parameterOf(const IntegrationConnection& connection);
+
 // Whether the connection may be fetched for, given its readiness flag: the
 // providers whose second field is required also need it non-empty once
 // trimmed of spaces.

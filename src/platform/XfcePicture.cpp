@@ -1,7 +1,7 @@
 #include "platform/XfcePicture.h"
 
+#include <QDBusArgument>
 #include <QDBusMessage>
-#include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QRegularExpression>
 #include <algorithm>
