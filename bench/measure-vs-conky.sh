@@ -1,22 +1,18 @@
 #!/usr/bin/env bash
-# CPU share of tesk with its default widgets beside conky (conky-std) drawing a
-# comparable set (time, date, CPU, memory, disk, network, uptime, battery) in
-# its own window every 3 s, each alone in the same kind of session, in one run.
-#   bench/measure-vs-conky.sh [seconds] [path to tesk]
+# CPU share of tesk with its default widgets (pet off) beside conky (conky-std)
+# drawing a comparable set (time, date, CPU, memory, disk, network, uptime,
+# battery) in its own window every 3 s. Both run at the same time in one
+# private X session at 1920x1080; CPU comes from the threads' schedstat. Each
+# round starts both afresh; tesk's threads are listed so a regression shows
+# where it lies.
+#   bench/measure-vs-conky.sh [seconds] [rounds] [path to tesk]
 set -euo pipefail
-seconds=${1:-60}
-tesk=${2:-build/tesk}
+seconds=${1:-120}
+rounds=${2:-3}
+tesk=${3:-build/tesk}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/session.sh"
 start_session
-
-start_tesk "$tesk"
-sleep 5
-start=$(cpu_ns "$tesk_pid")
-sleep "$seconds"
-tesk_share=$(ns_share "$start" "$(cpu_ns "$tesk_pid")" "$seconds")
-tesk_rss=$(rss_mib "$tesk_pid")
-kill "$tesk_pid"; wait "$tesk_pid" 2>/dev/null || true
 
 cat >"$session_work/conky.conf" <<'CONF'
 conky.config = {
@@ -35,12 +31,29 @@ Uptime ${uptime}
 Battery ${battery_percent}%
 ]]
 CONF
-conky -c "$session_work/conky.conf" >/dev/null 2>&1 &
-conky_pid=$!
-session_pids+=("$conky_pid")
-sleep 5
-start=$(cpu_ns "$conky_pid")
-sleep "$seconds"
-conky_share=$(ns_share "$start" "$(cpu_ns "$conky_pid")" "$seconds")
-conky_rss=$(rss_mib "$conky_pid")
-echo "over ${seconds} s at 1920x1080: tesk ${tesk_share} % of one core (${tesk_rss} MiB); conky ${conky_share} % (${conky_rss} MiB)"
+
+round() {
+    rm -rf "$HOME" && mkdir -p "$XDG_CONFIG_HOME/Vimo"
+    echo '{"vimo.onboarded": true, "vimo.pet.enabled": false}' >"$XDG_CONFIG_HOME/Vimo/defaults.json"
+    start_tesk "$tesk"
+    conky -c "$session_work/conky.conf" >/dev/null 2>&1 &
+    local conky_pid=$!
+    session_pids+=("$conky_pid")
+    sleep 5 # start-up is not what is measured
+    local tesk0 conky0 threads0
+    tesk0=$(cpu_ns "$tesk_pid") conky0=$(cpu_ns "$conky_pid") threads0=$(thread_ns "$tesk_pid")
+    sleep "$seconds"
+    local tesk_share conky_share
+    tesk_share=$(ns_share "$tesk0" "$(cpu_ns "$tesk_pid")" "$seconds")
+    conky_share=$(ns_share "$conky0" "$(cpu_ns "$conky_pid")" "$seconds")
+    awk -v t="$tesk_share" -v c="$conky_share" -v s="$seconds" -v n="$1" \
+        -v tr="$(rss_mib "$tesk_pid")" -v cr="$(rss_mib "$conky_pid")" 'BEGIN {
+        printf "round %d, %d s at 1920x1080: tesk %.3f %% of one core (%s MiB), conky %.3f %% (%s MiB): ratio %.2f\n",
+            n, s, t, tr, c, cr, t / c }'
+    join <(echo "$threads0") <(thread_ns "$tesk_pid") |
+        awk -v s="$seconds" '{ printf "    %-24s %.3f ms a second\n", $1, ($3 - $2) / 1e6 / s }'
+    kill "$tesk_pid" "$conky_pid"
+    wait "$tesk_pid" "$conky_pid" 2>/dev/null || true
+}
+
+for n in $(seq "$rounds"); do round "$n"; done

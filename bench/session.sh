@@ -67,3 +67,10 @@ share() {
 
 rss_mib() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
 rss_split() { awk '/RssAnon|RssFile/ {printf "%s %.1f ", $1, $2 / 1024}' "/proc/$1/status"; }
+
+# thread_ns PID: "name:tid nanoseconds" per living thread, sorted for join.
+thread_ns() {
+    for t in /proc/"$1"/task/*; do
+        printf '%s:%s %s\n' "$(tr ' ' _ <"$t/comm")" "${t##*/}" "$(cut -d' ' -f1 "$t/schedstat")"
+    done 2>/dev/null | sort
+}
