@@ -1,5 +1,6 @@
 #pragma once
 
+#include "seams/WindowPicture.h"
 #include "seams/WindowPixels.h"
 
 #include <cstdint>
@@ -13,5 +14,9 @@ namespace tesk {
 // What nobody drew of a `translucent` window is clear. xcb serializes the
 // requests of threads sharing the connection.
 std::unique_ptr<WindowPixels> toolkitWindowPixels(std::uintptr_t window, bool translucent);
+
+// The picture of such a window kept in a pixmap of the server that is the
+// window's background; null where toolkitWindowPixels() would be.
+std::unique_ptr<WindowPicture> toolkitWindowPicture(std::uintptr_t window);
 
 }  // namespace tesk

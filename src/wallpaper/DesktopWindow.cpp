@@ -2,10 +2,13 @@
 
 #include "platform/NativeX11.h"
 #include "platform/X11Desktop.h"
+#include "platform/X11WindowPixels.h"
 
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace tesk {
 
@@ -15,11 +18,15 @@ constexpr Qt::WindowFlags kDesktopFlags =
     Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint |
     Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput | Qt::NoDropShadowWindowHint;
 
+// Rows of device pixels drawn at a time: the image of one band is all the
+// client holds of a full repaint (1 MB at 1920 pixels wide).
+constexpr int kBandRows = 128;
+
 }  // namespace
 
 DesktopWindow::DesktopWindow(QScreen& screen, Options options, X11Desktop* x11,
                              const WallpaperPainterFactory& makePainter)
-    : options_(std::move(options)), x11_(x11), targetScreen_(&screen), store_(this) {
+    : options_(std::move(options)), x11_(x11), targetScreen_(&screen) {
     setSurfaceType(QSurface::RasterSurface);
     setFlags(kDesktopFlags);
     setTitle(QStringLiteral("Tesk wallpaper"));
@@ -32,6 +39,9 @@ DesktopWindow::DesktopWindow(QScreen& screen, Options options, X11Desktop* x11,
     setGeometry(screen.geometry());
     painter_ = makePainter(screen, *this);
     create();
+    picture_ = toolkitWindowPicture(std::uintptr_t(winId()));
+    if (!picture_)
+        store_ = std::make_unique<QBackingStore>(this);
     if (x11_ && x11_->isOpen() && toolkitOnX11()) {
         syncToolkitConnection();
         // Qt shapes input for transparent-for-input windows too; doing it here
@@ -81,45 +91,55 @@ bool DesktopWindow::event(QEvent* event) {
 void DesktopWindow::exposeEvent(QExposeEvent*) {
     if (!isExposed())
         return;
-    if (!painted_ || store_.size() != size()) {
+    if (!painted_ || !storeIsCurrent())
         markAllDirty();
-        paintDirty();
-        return;
-    }
-    store_.flush(bounds());
+    else if (store_)
+        store_->flush(bounds());
     paintDirty();
 }
 
 void DesktopWindow::paintEvent(QPaintEvent* event) {
     event->accept();
-    if (!painted_) {
+    if (!painted_)
         markAllDirty();
-        paintDirty();
-        return;
-    }
-    store_.flush(event->region() & bounds());
+    else if (store_)
+        store_->flush(event->region() & bounds());
     paintDirty();
 }
 
 void DesktopWindow::resizeEvent(QResizeEvent*) {
-    store_.resize(size());
+    if (store_)
+        store_->resize(size());
     painted_ = false;
     backdropStale_ = true;
     markAllDirty();
 }
 
+bool DesktopWindow::storeIsCurrent() const {
+    if (picture_)
+        return QSize(picture_->width(), picture_->height()) == nativeGeometry().size();
+    return store_->size() == size();
+}
+
 void DesktopWindow::paintDirty() {
     if (!isExposed() || dirty_.isEmpty() || size().isEmpty())
         return;
-    if (store_.size() != size())
-        store_.resize(size());
     const QRegion region = dirty_ & bounds();
     dirty_ = QRegion();
-    store_.beginPaint(region);
+    if (picture_)
+        paintIntoPicture(region);
+    else
+        paintIntoStore(region);
+}
+
+void DesktopWindow::paintIntoStore(const QRegion& region) {
+    if (store_->size() != size())
+        store_->resize(size());
+    store_->beginPaint(region);
     {
-        QPainter painter(store_.paintDevice());
+        QPainter painter(store_->paintDevice());
         if (!painter.isActive()) {
-            store_.endPaint();
+            store_->endPaint();
             return;
         }
         for (const QRect& rect : region) {
@@ -130,9 +150,55 @@ void DesktopWindow::paintDirty() {
             painter.restore();
         }
     }
-    store_.endPaint();
-    store_.flush(region);
+    store_->endPaint();
+    store_->flush(region);
     painted_ = true;
+}
+
+// A new size starts a new picture, drawn whole before the window shows it.
+void DesktopWindow::paintIntoPicture(QRegion region) {
+    const QSize pixels = nativeGeometry().size();
+    if (pixels.isEmpty())
+        return;
+    if (!storeIsCurrent()) {
+        picture_->begin(pixels.width(), pixels.height());
+        region = bounds();
+    }
+    const QRect all(QPoint(0, 0), pixels);
+    const qreal ratio = devicePixelRatio();
+    for (const QRect& rect : region) {
+        const QRect area =
+            QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio)
+                .toAlignedRect() &
+            all;
+        for (int top = area.top(); top <= area.bottom(); top += kBandRows)
+            paintBand(QRect(area.left(), top, area.width(),
+                            std::min(kBandRows, area.bottom() + 1 - top)));
+        picture_->show(area.x(), area.y(), area.width(), area.height());
+    }
+    painted_ = true;
+}
+
+// Draws the device pixels `pixels` whole: every pixel of the band is drawn
+// anew, also where a fractional scale puts it only partly inside the dirty
+// points.
+void DesktopWindow::paintBand(const QRect& pixels) {
+    const qreal ratio = devicePixelRatio();
+    QImage band(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    band.setDevicePixelRatio(ratio);
+    const QRect points = QRectF(pixels.x() / ratio, pixels.y() / ratio, pixels.width() / ratio,
+                                pixels.height() / ratio)
+                             .toAlignedRect() &
+                         bounds();
+    {
+        QPainter painter(&band);
+        painter.translate(-QPointF(pixels.topLeft()) / ratio);
+        painter.setClipRect(points);
+        paintBackdrop(painter, points);
+        painter_->paint(painter, points, size(), ratio);
+    }
+    picture_->put(band.constBits(), int(band.bytesPerLine()), band.width(), band.height(),
+                  pixels.x(), pixels.y());
 }
 
 void DesktopWindow::paintBackdrop(QPainter& painter, const QRect& rect) {

@@ -13,13 +13,16 @@
 
 namespace tesk {
 
+class WindowPicture;
 class X11Desktop;
 
 // A borderless window at the desktop level covering one screen: never
 // focused, never framed or listed by the window manager (override-redirect),
 // with an empty input region so that every click, drag and scroll reaches
-// what lies beneath. It keeps what it drew and repaints only the parts
-// marked dirty; exposure alone is served from what it kept.
+// what lies beneath. It repaints only the parts marked dirty; exposure alone
+// is served from what it drew. On X11 the picture lives on the server as the
+// window's background, drawn in bands of rows, so that no full-screen image
+// stays in the process; elsewhere a backing store keeps it.
 class DesktopWindow : public QWindow {
     Q_OBJECT
 public:
@@ -58,6 +61,10 @@ protected:
 
 private:
     void paintDirty();
+    void paintIntoStore(const QRegion& region);
+    void paintIntoPicture(QRegion region);
+    void paintBand(const QRect& pixels);
+    bool storeIsCurrent() const;
     void paintBackdrop(QPainter& painter, const QRect& rect);
     const QImage& backdrop();
     QRect nativeGeometry() const;
@@ -66,7 +73,8 @@ private:
     Options options_;
     X11Desktop* x11_;
     QPointer<QScreen> targetScreen_;
-    QBackingStore store_;
+    std::unique_ptr<WindowPicture> picture_;
+    std::unique_ptr<QBackingStore> store_;  // where there is no picture_
     std::unique_ptr<WallpaperPainter> painter_;
     QRegion dirty_;
     bool painted_ = false;
