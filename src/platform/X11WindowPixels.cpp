@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace tesk {
 
@@ -33,19 +35,29 @@ struct X11Target {
             xcb_free_gc(connection, context);
     }
 
-    // Rows go in bands that each fit in one request.
+    // Rows go in bands that each fit in one request; the server takes rows
+    // with no gap between them, so rows further apart are packed first.
     void put(xcb_drawable_t drawable, const unsigned char* pixels, int stride, int width,
              int height, int x, int y) const {
-        const std::size_t rowBytes = std::size_t(stride);
+        const std::size_t rowBytes = std::size_t(width) * 4;
         const std::size_t header = 32;
         const int rowsPerRequest =
             int(std::max<std::size_t>(1, (maxRequestBytes - header) / rowBytes));
+        std::vector<unsigned char> packed;
         for (int row = 0; row < height; row += rowsPerRequest) {
             const int rows = std::min(rowsPerRequest, height - row);
-            xcb_put_image(
-                connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, context, std::uint16_t(width),
-                std::uint16_t(rows), std::int16_t(x), std::int16_t(y + row), 0, depth,
-                std::uint32_t(rowBytes * std::size_t(rows)), pixels + std::size_t(row) * rowBytes);
+            const unsigned char* first = pixels + std::size_t(row) * std::size_t(stride);
+            if (std::size_t(stride) != rowBytes) {
+                packed.resize(rowBytes * std::size_t(rows));
+                for (int r = 0; r < rows; ++r)
+                    std::memcpy(packed.data() + std::size_t(r) * rowBytes,
+                                first + std::size_t(r) * std::size_t(stride), rowBytes);
+                first = packed.data();
+            }
+            xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, context,
+                          std::uint16_t(width), std::uint16_t(rows), std::int16_t(x),
+                          std::int16_t(y + row), 0, depth,
+                          std::uint32_t(rowBytes * std::size_t(rows)), first);
         }
     }
 };

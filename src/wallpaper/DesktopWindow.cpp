@@ -171,34 +171,37 @@ void DesktopWindow::paintIntoPicture(QRegion region) {
             QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio)
                 .toAlignedRect() &
             all;
-        for (int top = area.top(); top <= area.bottom(); top += kBandRows)
-            paintBand(QRect(area.left(), top, area.width(),
-                            std::min(kBandRows, area.bottom() + 1 - top)));
+        for (int top = area.top() / kBandRows * kBandRows; top <= area.bottom(); top += kBandRows)
+            paintBand(area & QRect(0, top, pixels.width(), kBandRows), top);
         picture_->show(area.x(), area.y(), area.width(), area.height());
     }
     painted_ = true;
 }
 
-// Draws the device pixels `pixels` whole: every pixel of the band is drawn
-// anew, also where a fractional scale puts it only partly inside the dirty
-// points.
-void DesktopWindow::paintBand(const QRect& pixels) {
+// Bands lie on a fixed grid of rows and begin at the window's left edge, so
+// that a pixel is drawn under the same transformation whether the whole
+// window or only a part around it is repainted: gradients, whose steps move
+// with the rounding of the offset, then come out the same to the last bit.
+void DesktopWindow::paintBand(const QRect& pixels, int bandTop) {
     const qreal ratio = devicePixelRatio();
-    QImage band(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage band(pixels.right() + 1, pixels.bottom() + 1 - bandTop,
+                options_.translucent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     band.setDevicePixelRatio(ratio);
-    const QRect points = QRectF(pixels.x() / ratio, pixels.y() / ratio, pixels.width() / ratio,
-                                pixels.height() / ratio)
-                             .toAlignedRect() &
-                         bounds();
+    const QRectF exact(pixels.x() / ratio, pixels.y() / ratio, pixels.width() / ratio,
+                       pixels.height() / ratio);
+    // Every pixel of `pixels` is drawn anew, also where a fractional scale
+    // puts it only partly inside the dirty points.
+    const QRect points = exact.toAlignedRect() & bounds();
     {
         QPainter painter(&band);
-        painter.translate(-QPointF(pixels.topLeft()) / ratio);
-        painter.setClipRect(points);
+        painter.translate(0, -bandTop / ratio);
+        painter.setClipRect(exact);
         paintBackdrop(painter, points);
         painter_->paint(painter, points, size(), ratio);
     }
-    picture_->put(band.constBits(), int(band.bytesPerLine()), band.width(), band.height(),
-                  pixels.x(), pixels.y());
+    const uchar* first = band.constScanLine(pixels.y() - bandTop) + qsizetype(pixels.x()) * 4;
+    picture_->put(first, int(band.bytesPerLine()), pixels.width(), pixels.height(), pixels.x(),
+                  pixels.y());
 }
 
 void DesktopWindow::paintBackdrop(QPainter& painter, const QRect& rect) {

@@ -63,7 +63,7 @@ private:
     void paintDirty();
     void paintIntoStore(const QRegion& region);
     void paintIntoPicture(QRegion region);
-    void paintBand(const QRect& pixels);
+    void paintBand(const QRect& pixels, int bandTop);
     bool storeIsCurrent() const;
     void paintBackdrop(QPainter& painter, const QRect& rect);
     const QImage& backdrop();

@@ -12,6 +12,7 @@
 #include <X11/extensions/shape.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace tesk::test {
 
@@ -283,6 +284,21 @@ QColor pixelAt(_XDisplay* x, int px, int py) {
         return int(value);
     };
     return QColor(part(visual->red_mask), part(visual->green_mask), part(visual->blue_mask));
+}
+
+QImage screenArea(_XDisplay* x, const QRect& area) {
+    XImage* pixels = XGetImage(x, DefaultRootWindow(x), area.x(), area.y(), unsigned(area.width()),
+                               unsigned(area.height()), AllPlanes, ZPixmap);
+    QImage image;
+    if (pixels && pixels->bits_per_pixel == 32) {
+        image = QImage(area.size(), QImage::Format_RGB32);
+        for (int y = 0; y < area.height(); ++y)
+            std::memcpy(image.scanLine(y), pixels->data + qsizetype(y) * pixels->bytes_per_line,
+                        std::size_t(area.width()) * 4);
+    }
+    if (pixels)
+        XDestroyImage(pixels);
+    return image;
 }
 
 unsigned long makeWindow(_XDisplay* x, WindowKind kind, const QRect& geometry, int strutHeight) {

@@ -3,6 +3,7 @@
 #include "support/Eventually.h"
 
 #include <QColor>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -73,6 +74,9 @@ unsigned long activeWindow(_XDisplay* x);
 unsigned long focusWindow(_XDisplay* x);
 // The colour on screen at a point of the root window.
 QColor pixelAt(_XDisplay* x, int px, int py);
+// What the screen shows in `area` of the root window (32-bit pixels); null
+// where the server keeps pixels of another size.
+QImage screenArea(_XDisplay* x, const QRect& area);
 
 // A window of the test's own, listening to button presses.
 enum class WindowKind { normal, desktop, dockAtTop };

@@ -1,9 +1,9 @@
 // A small program around the wallpaper's windows, driven line by line on
 // standard input by the X11 tests: it runs the real windows, desktops and
 // stacking on the display it is started on, with a painter that draws a
-// green square at (10, 10, 20, 20) points over a dark background (or over
-// nothing when see-through), and answers each command with one line "OK"
-// and, for "state", a JSON object.
+// green square (20 points at 10, 10 until moved) over a dark background
+// (a vertical gradient on request, or nothing when see-through), and
+// answers each command with one line "OK" and, for "state", a JSON object.
 
 #include "support/ProbeLoop.h"
 #include "support/ProbedDesktop.h"
@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -22,21 +23,27 @@
 namespace tesk {
 namespace {
 
-const QRect kMarker(10, 10, 20, 20);
-
 struct ProbeState {
     bool seeThrough = false;
+    bool gradient = false;
+    QRect marker{10, 10, 20, 20};
 };
 
 class ProbePainter final : public WallpaperPainter {
 public:
     explicit ProbePainter(const ProbeState& state) : state_(state) {}
-    void paint(QPainter& painter, const QRect& dirty, const QSize&, qreal ratio) override {
+    void paint(QPainter& painter, const QRect& dirty, const QSize& size, qreal ratio) override {
         lastRatio_ = ratio;
         ++paints_;
-        if (!state_.seeThrough)
+        if (state_.gradient) {
+            QLinearGradient gradient(0, 0, 0, size.height());
+            gradient.setColorAt(0, QColor(10, 20, 30));
+            gradient.setColorAt(1, QColor(90, 140, 230));
+            painter.fillRect(dirty, gradient);
+        } else if (!state_.seeThrough) {
             painter.fillRect(dirty, QColor(32, 48, 64));
-        painter.fillRect(kMarker, QColor(0, 255, 0));
+        }
+        painter.fillRect(state_.marker, QColor(0, 255, 0));
     }
     bool isSeeThrough() const override { return state_.seeThrough; }
     qreal lastRatio() const { return lastRatio_; }
@@ -69,7 +76,7 @@ public:
         animation_.setInterval(5);
         QObject::connect(&animation_, &QTimer::timeout, [this] {
             for (const auto& window : windows_.windows())
-                window->markDirty(kMarker);
+                window->markDirty(probeState_.marker);
         });
         windows_.rebuild();
     }
@@ -85,6 +92,18 @@ public:
             probeState_.seeThrough = argument == QLatin1String("1");
             for (const auto& window : windows_.windows())
                 window->markAllDirty();
+        } else if (command == QLatin1String("gradient")) {
+            probeState_.gradient = argument == QLatin1String("1");
+            for (const auto& window : windows_.windows())
+                window->markAllDirty();
+        } else if (command == QLatin1String("marker")) {
+            const QRect before = probeState_.marker;
+            const auto number = [&](int i) {
+                return argument.section(QLatin1Char(' '), i, i).toInt();
+            };
+            probeState_.marker = QRect(number(0), number(1), number(2), number(3));
+            for (const auto& window : windows_.windows())
+                window->markDirty(QRegion(before) + probeState_.marker);
         } else if (command == QLatin1String("animate")) {
             argument == QLatin1String("1") ? animation_.start() : animation_.stop();
         } else if (command == QLatin1String("state")) {

@@ -181,6 +181,28 @@ TEST(DesktopWindowsOnX11, ClicksReachWhatLiesBeneathAndFocusNeverLands) {
     EXPECT_EQ(windowsOf(f.probe.state())[0][QLatin1String("paints")].toInt(), paints);
 }
 
+// A part drawn again reaches the screen and matches, to the last bit, what
+// drawing the whole window put there, although the window draws in bands
+// and a gradient's steps move with the offset it is drawn at.
+TEST(DesktopWindowsOnX11, APartDrawnAgainMatchesTheWholeDrawing) {
+    Fixture f;
+    ASSERT_TRUE(f.display.isReady());
+    ASSERT_EQ(shownWindows(f.probe, f.x(), 1).size(), 1u);
+    ASSERT_TRUE(f.probe.send(QStringLiteral("gradient 1")));
+    ASSERT_TRUE(
+        eventually([&] { return !sameColor(pixelAt(f.x(), 400, 300), QColor(32, 48, 64)); }));
+    const QRect area(300, 150, 500, 400);
+    const QImage whole = screenArea(f.x(), area);
+    ASSERT_FALSE(whole.isNull());
+
+    ASSERT_TRUE(f.probe.send(QStringLiteral("marker 333 171 301 257")));
+    EXPECT_TRUE(showsColor(f.x(), QPoint(340, 180), kMarker));
+    EXPECT_TRUE(showsColor(f.x(), QPoint(630, 425), kMarker));
+    ASSERT_TRUE(f.probe.send(QStringLiteral("marker 10 10 20 20")));
+    ASSERT_TRUE(eventually([&] { return !sameColor(pixelAt(f.x(), 340, 180), kMarker); }));
+    EXPECT_TRUE(screenArea(f.x(), area) == whole);
+}
+
 TEST(DesktopWindowsOnX11, StaysAtTheBottomJustAboveDesktopWindows) {
     Fixture f;
     ASSERT_TRUE(f.display.isReady());
