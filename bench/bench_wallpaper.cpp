@@ -1,8 +1,8 @@
 // links: tesk_wallpaper
 // Drawing the wallpaper with every local widget on: one full frame at
 // 1920x1080 and at 3840x2160 (1920x1080 points at scale 2), the repaint
-// when only the minute changes (only the clock's area is drawn again), and a
-// tick that changes nothing visible.
+// when only the minute changes (only the clock's area is drawn again) or the
+// vitals change, and a tick that changes nothing visible.
 
 #include "BenchMain.h"
 #include "model/AppState.h"
@@ -129,6 +129,36 @@ void BM_EveryMinuteOfTheDay(benchmark::State& s) {
     minuteChanges(s, 24 * 60);
 }
 BENCHMARK(BM_EveryMinuteOfTheDay)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The repaint when the machine's vitals change, as every few seconds: the
+// load moves between two values and only the vitals' area is drawn again,
+// background and all.
+void BM_VitalsChange(benchmark::State& s) {
+    Day day;
+    const qreal scale = static_cast<qreal>(s.range(0));
+    WallpaperScene scene;
+    QImage image(QSize(1920, 1080) * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    {
+        QPainter painter(&image);
+        scene.paint(painter, scene.update(day.sources(), QSizeF(1920, 1080)));
+    }
+    int step = 0;
+    qint64 repaintedPoints = 0;
+    for (auto _ : s) {
+        step ^= 1;
+        day.state.setLoad({step ? 0.61 : 0.23, 8'000'000'000, 16'000'000'000, 0.5});
+        const QRegion dirty = scene.update(day.sources(), QSizeF(1920, 1080));
+        QPainter painter(&image);
+        scene.paint(painter, dirty);
+        for (const QRect& r : dirty)
+            repaintedPoints += qint64(r.width()) * r.height();
+    }
+    s.counters["repainted_points"] = benchmark::Counter(static_cast<double>(repaintedPoints),
+                                                        benchmark::Counter::kAvgIterations);
+    s.SetLabel(scale == 1 ? "1920x1080" : "3840x2160 at scale 2");
+}
+BENCHMARK(BM_VitalsChange)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // A tick that changes nothing on the wallpaper: every widget is rebuilt and
 // compared, nothing is repainted.

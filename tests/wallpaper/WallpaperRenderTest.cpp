@@ -465,7 +465,7 @@ TEST(WallpaperRender, PartialRepaintMatchesAFullRender) {
     EXPECT_EQ(differingPixels(image, fresh, image.rect()), 0);
 }
 
-// Icons, shadows, shaped texts and the background are kept between drawings:
+// Icons, shadows and shaped texts are kept between drawings:
 // after a change, a drawing looks exactly like one made with nothing kept.
 TEST(WallpaperRender, KeptDrawingsMatchDrawingsFromScratch) {
     struct Change {
