@@ -4,10 +4,10 @@
 #include "platform/Log.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <QCoreApplication>
 #include <QThread>
 #include <memory>
-#include <mutex>
 
 namespace tesk::ProviderHTTP {
 
@@ -16,9 +16,65 @@ namespace {
 constexpr int maxJsonDepth = 256;
 constexpr qsizetype maxMessageLength = 300;
 
-void initCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl and what it pulls in (TLS, Kerberos, LDAP, SSH, ...) are loaded
+// with the first request rather than at start, where loading them would
+// hold back the first picture by about a fifth.
+struct CurlLibrary {
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_perform) easy_perform = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_slist_append) slist_append = nullptr;
+    decltype(&curl_slist_free_all) slist_free_all = nullptr;
+    decltype(&curl_url) url = nullptr;
+    decltype(&curl_url_set) url_set = nullptr;
+    decltype(&curl_url_get) url_get = nullptr;
+    decltype(&curl_url_cleanup) url_cleanup = nullptr;
+    decltype(&curl_free) free = nullptr;
+};
+
+template <typename Function>
+bool resolve(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+const CurlLibrary* openCurl() {
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        logLine(
+            contextLog(),
+            QStringLiteral("libcurl cannot be loaded: %1").arg(QString::fromLocal8Bit(dlerror())));
+        return nullptr;
+    }
+    static CurlLibrary curl;
+    const bool complete = resolve(library, "curl_global_init", curl.global_init) &&
+                          resolve(library, "curl_easy_init", curl.easy_init) &&
+                          resolve(library, "curl_easy_setopt", curl.easy_setopt) &&
+                          resolve(library, "curl_easy_perform", curl.easy_perform) &&
+                          resolve(library, "curl_easy_getinfo", curl.easy_getinfo) &&
+                          resolve(library, "curl_easy_cleanup", curl.easy_cleanup) &&
+                          resolve(library, "curl_slist_append", curl.slist_append) &&
+                          resolve(library, "curl_slist_free_all", curl.slist_free_all) &&
+                          resolve(library, "curl_url", curl.url) &&
+                          resolve(library, "curl_url_set", curl.url_set) &&
+                          resolve(library, "curl_url_get", curl.url_get) &&
+                          resolve(library, "curl_url_cleanup", curl.url_cleanup) &&
+                          resolve(library, "curl_free", curl.free);
+    if (!complete) {
+        logLine(contextLog(), QStringLiteral("libcurl lacks a function it should have"));
+        return nullptr;
+    }
+    curl.global_init(CURL_GLOBAL_DEFAULT);
+    return &curl;
+}
+
+// Null when libcurl cannot be loaded.
+const CurlLibrary* curlLibrary() {
+    static const CurlLibrary* const loaded = openCurl();
+    return loaded;
 }
 
 bool onMainThread() {
@@ -27,17 +83,17 @@ bool onMainThread() {
 }
 
 struct CurlFree {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-    void operator()(char* text) const { curl_free(text); }
+    void operator()(CURL* handle) const { curlLibrary()->easy_cleanup(handle); }
+    void operator()(CURLU* url) const { curlLibrary()->url_cleanup(url); }
+    void operator()(curl_slist* list) const { curlLibrary()->slist_free_all(list); }
+    void operator()(char* text) const { curlLibrary()->free(text); }
 };
 template <typename T>
 using CurlPtr = std::unique_ptr<T, CurlFree>;
 
 QString urlPart(CURLU* url, CURLUPart part) {
     char* raw = nullptr;
-    if (curl_url_get(url, part, &raw, 0) != CURLUE_OK)
+    if (curlLibrary()->url_get(url, part, &raw, 0) != CURLUE_OK)
         return {};
     CurlPtr<char> text(raw);
     return QString::fromUtf8(text.get());
@@ -45,9 +101,12 @@ QString urlPart(CURLU* url, CURLUPart part) {
 
 // An absolute http or https address with a host.
 CurlPtr<CURLU> parseUrl(const QString& address) {
-    CurlPtr<CURLU> url(curl_url());
+    const CurlLibrary* curl = curlLibrary();
+    if (!curl)
+        return nullptr;
+    CurlPtr<CURLU> url(curl->url());
     if (!url ||
-        curl_url_set(url.get(), CURLUPART_URL, address.toUtf8().constData(), 0) != CURLUE_OK)
+        curl->url_set(url.get(), CURLUPART_URL, address.toUtf8().constData(), 0) != CURLUE_OK)
         return nullptr;
     const QString scheme = urlPart(url.get(), CURLUPART_SCHEME).toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
@@ -91,9 +150,9 @@ CurlPtr<curl_slist> headerList(const HttpHeaders& headers) {
         // "Name;" is curl's way of sending a header with an empty value.
         const QByteArray line = value.isEmpty() ? (name + QLatin1Char(';')).toUtf8()
                                                 : (name + QStringLiteral(": ") + value).toUtf8();
-        curl_slist* longer = curl_slist_append(list, line.constData());
+        curl_slist* longer = curlLibrary()->slist_append(list, line.constData());
         if (!longer) {
-            curl_slist_free_all(list);
+            curlLibrary()->slist_free_all(list);
             return nullptr;
         }
         list = longer;
@@ -269,7 +328,9 @@ HttpResponse perform(const HttpRequest& request, const HttpOptions& options) {
         logLine(contextLog(), QStringLiteral("a web request was refused on the main thread"));
         return HttpResponse::failure(WebError::Kind::onMainThread);
     }
-    initCurlOnce();
+    const CurlLibrary* library = curlLibrary();
+    if (!library)
+        return HttpResponse::failure(WebError::Kind::networkFailed);
 
     CurlPtr<CURLU> url = parseUrl(request.url);
     if (!url)
@@ -282,41 +343,42 @@ HttpResponse perform(const HttpRequest& request, const HttpOptions& options) {
             return HttpResponse::failure(WebError::Kind::invalidHeader);
     }
     CurlPtr<curl_slist> headerLines = headerList(headers);
-    CurlPtr<CURL> curl(curl_easy_init());
+    CurlPtr<CURL> curl(library->easy_init());
     if (!curl || (!headerLines && !headers.empty()))
         return HttpResponse::failure(WebError::Kind::networkFailed);
 
     Sink sink;
     sink.limit = options.maxBodyBytes;
     CURL* h = curl.get();
-    curl_easy_setopt(h, CURLOPT_CURLU, url.get());
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(options.connectTimeout.count()));
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(options.timeout.count()));
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(options.maxBodyBytes));
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerLines.get());
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, writeBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, checkCancelled);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(options.cancelled));
+    library->easy_setopt(h, CURLOPT_CURLU, url.get());
+    library->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    library->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    library->easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    library->easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    library->easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
+    library->easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+    library->easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(options.connectTimeout.count()));
+    library->easy_setopt(h, CURLOPT_TIMEOUT_MS, long(options.timeout.count()));
+    library->easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(options.maxBodyBytes));
+    library->easy_setopt(h, CURLOPT_HTTPHEADER, headerLines.get());
+    library->easy_setopt(h, CURLOPT_WRITEFUNCTION, writeBody);
+    library->easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    library->easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    library->easy_setopt(h, CURLOPT_XFERINFOFUNCTION, checkCancelled);
+    library->easy_setopt(h, CURLOPT_XFERINFODATA,
+                         const_cast<std::atomic<bool>*>(options.cancelled));
     if (request.method == "POST") {
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.constData());
+        library->easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+        library->easy_setopt(h, CURLOPT_POSTFIELDS, request.body.constData());
     } else if (request.method != "GET") {
-        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.constData());
+        library->easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.constData());
     }
 
-    const CURLcode code = curl_easy_perform(h);
+    const CURLcode code = library->easy_perform(h);
     if (code != CURLE_OK)
         return HttpResponse::failure(transportError(code, sink.tooLarge));
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    library->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     HttpResponse response;
     response.status = status;
     response.body = std::move(sink.body);
