@@ -88,6 +88,16 @@ bool DesktopWindow::event(QEvent* event) {
     return QWindow::event(event);
 }
 
+// Drawn before the window is mapped, the picture is on the screen the moment
+// the window is, without waiting for the server to report it exposed.
+void DesktopWindow::showEvent(QShowEvent* event) {
+    QWindow::showEvent(event);
+    if (!picture_ || storeIsCurrent() || size().isEmpty())
+        return;
+    dirty_ = QRegion();
+    paintIntoPicture(bounds());
+}
+
 void DesktopWindow::exposeEvent(QExposeEvent*) {
     if (!isExposed())
         return;
