@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace {
 
 using namespace tesk;
@@ -89,10 +91,9 @@ void BM_FullFrame(benchmark::State& s) {
 }
 BENCHMARK(BM_FullFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// The repaint when the minute changes: between two minutes over and over
-// (`cycle` 2), or through every minute of the day (1440), whose texts and
-// shadows no cache keeps.
-void minuteChanges(benchmark::State& s, int cycle) {
+// Draws the day once in full, then over and over `change(day, step)` and
+// the repaint of what it changed, counting the points repainted.
+void repaintChanges(benchmark::State& s, const std::function<void(Day&, int)>& change) {
     Day day;
     const qreal scale = static_cast<qreal>(s.range(0));
     WallpaperScene scene;
@@ -102,13 +103,10 @@ void minuteChanges(benchmark::State& s, int cycle) {
         QPainter painter(&image);
         scene.paint(painter, scene.update(day.sources(), QSizeF(1920, 1080)));
     }
-    const int first = 10 * 60 + 15;
     int step = 0;
     qint64 repaintedPixels = 0;
     for (auto _ : s) {
-        step = (step + 1) % cycle;
-        const int minute = (first + step) % (24 * 60);
-        day.state.setNow(at(minute / 60, minute % 60));
+        change(day, ++step);
         const QRegion dirty = scene.update(day.sources(), QSizeF(1920, 1080));
         QPainter painter(&image);
         scene.paint(painter, dirty);
@@ -118,6 +116,17 @@ void minuteChanges(benchmark::State& s, int cycle) {
     s.counters["repainted_points"] = benchmark::Counter(static_cast<double>(repaintedPixels),
                                                         benchmark::Counter::kAvgIterations);
     s.SetLabel(scale == 1 ? "1920x1080" : "3840x2160 at scale 2");
+}
+
+// The repaint when the minute changes: between two minutes over and over
+// (`cycle` 2), or through every minute of the day (1440), whose texts and
+// shadows no cache keeps.
+void minuteChanges(benchmark::State& s, int cycle) {
+    const int first = 10 * 60 + 15;
+    repaintChanges(s, [&](Day& day, int step) {
+        const int minute = (first + step % cycle) % (24 * 60);
+        day.state.setNow(at(minute / 60, minute % 60));
+    });
 }
 
 void BM_MinuteChange(benchmark::State& s) {
@@ -134,29 +143,9 @@ BENCHMARK(BM_EveryMinuteOfTheDay)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)
 // load moves between two values and only the vitals' area is drawn again,
 // background and all.
 void BM_VitalsChange(benchmark::State& s) {
-    Day day;
-    const qreal scale = static_cast<qreal>(s.range(0));
-    WallpaperScene scene;
-    QImage image(QSize(1920, 1080) * scale, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
-    {
-        QPainter painter(&image);
-        scene.paint(painter, scene.update(day.sources(), QSizeF(1920, 1080)));
-    }
-    int step = 0;
-    qint64 repaintedPoints = 0;
-    for (auto _ : s) {
-        step ^= 1;
-        day.state.setLoad({step ? 0.61 : 0.23, 8'000'000'000, 16'000'000'000, 0.5});
-        const QRegion dirty = scene.update(day.sources(), QSizeF(1920, 1080));
-        QPainter painter(&image);
-        scene.paint(painter, dirty);
-        for (const QRect& r : dirty)
-            repaintedPoints += qint64(r.width()) * r.height();
-    }
-    s.counters["repainted_points"] = benchmark::Counter(static_cast<double>(repaintedPoints),
-                                                        benchmark::Counter::kAvgIterations);
-    s.SetLabel(scale == 1 ? "1920x1080" : "3840x2160 at scale 2");
+    repaintChanges(s, [](Day& day, int step) {
+        day.state.setLoad({step % 2 ? 0.61 : 0.23, 8'000'000'000, 16'000'000'000, 0.5});
+    });
 }
 BENCHMARK(BM_VitalsChange)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 

@@ -19,20 +19,26 @@ constexpr qsizetype maxMessageLength = 300;
 // libcurl and what it pulls in (TLS, Kerberos, LDAP, SSH, ...) are loaded
 // with the first request rather than at start, where loading them would
 // hold back the first picture by about a fifth.
+#define TESK_CURL_FUNCTIONS(X) \
+    X(global_init)             \
+    X(easy_init)               \
+    X(easy_setopt)             \
+    X(easy_perform)            \
+    X(easy_getinfo)            \
+    X(easy_cleanup)            \
+    X(slist_append)            \
+    X(slist_free_all)          \
+    X(url)                     \
+    X(url_set)                 \
+    X(url_get)                 \
+    X(url_cleanup)             \
+    X(free)
+
+// Each function of libcurl that is used, as curl_<name>.
 struct CurlLibrary {
-    decltype(&curl_global_init) global_init = nullptr;
-    decltype(&curl_easy_init) easy_init = nullptr;
-    decltype(&curl_easy_setopt) easy_setopt = nullptr;
-    decltype(&curl_easy_perform) easy_perform = nullptr;
-    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
-    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
-    decltype(&curl_slist_append) slist_append = nullptr;
-    decltype(&curl_slist_free_all) slist_free_all = nullptr;
-    decltype(&curl_url) url = nullptr;
-    decltype(&curl_url_set) url_set = nullptr;
-    decltype(&curl_url_get) url_get = nullptr;
-    decltype(&curl_url_cleanup) url_cleanup = nullptr;
-    decltype(&curl_free) free = nullptr;
+#define TESK_CURL_MEMBER(name) decltype(&curl_##name) name = nullptr;
+    TESK_CURL_FUNCTIONS(TESK_CURL_MEMBER)
+#undef TESK_CURL_MEMBER
 };
 
 template <typename Function>
@@ -50,19 +56,9 @@ const CurlLibrary* openCurl() {
         return nullptr;
     }
     static CurlLibrary curl;
-    const bool complete = resolve(library, "curl_global_init", curl.global_init) &&
-                          resolve(library, "curl_easy_init", curl.easy_init) &&
-                          resolve(library, "curl_easy_setopt", curl.easy_setopt) &&
-                          resolve(library, "curl_easy_perform", curl.easy_perform) &&
-                          resolve(library, "curl_easy_getinfo", curl.easy_getinfo) &&
-                          resolve(library, "curl_easy_cleanup", curl.easy_cleanup) &&
-                          resolve(library, "curl_slist_append", curl.slist_append) &&
-                          resolve(library, "curl_slist_free_all", curl.slist_free_all) &&
-                          resolve(library, "curl_url", curl.url) &&
-                          resolve(library, "curl_url_set", curl.url_set) &&
-                          resolve(library, "curl_url_get", curl.url_get) &&
-                          resolve(library, "curl_url_cleanup", curl.url_cleanup) &&
-                          resolve(library, "curl_free", curl.free);
+#define TESK_CURL_RESOLVE(name) resolve(library, "curl_" #name, curl.name)&&
+    const bool complete = TESK_CURL_FUNCTIONS(TESK_CURL_RESOLVE) true;
+#undef TESK_CURL_RESOLVE
     if (!complete) {
         logLine(contextLog(), QStringLiteral("libcurl lacks a function it should have"));
         return nullptr;
