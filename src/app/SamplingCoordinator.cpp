@@ -33,6 +33,10 @@ SamplingCoordinator::SamplingCoordinator(AppState& state, const Clock& clock, Us
       preferences_(preferences),
       monitors_(monitors),
       book_(store, monitors.appUsage, monitors.activity, monitors.input) {
+    // What the store holds of today shows at once and whole: a snapshot asked
+    // for before the first tick sees the day's typing with its applications.
+    state_.setRhythm(liveRhythm());
+    state_.setActivity(book_.summary());
     publishRankedApps();
     if (ContextServices* context = monitors_.context) {
         context->location.setOnUpdate(

@@ -52,6 +52,12 @@ TEST(SamplingCoordinator, ContinuesTodaysStoredTotalsFromTheFirstTick) {
     ASSERT_EQ(f.state->rankedApps().size(), 2u);
     EXPECT_EQ(f.state->rankedApps()[0].bundleID, QStringLiteral("browser"));
     EXPECT_EQ(f.state->topApp()->bundleID, QStringLiteral("browser"));
+    // Shown with the applications, before the first tick: a snapshot taken
+    // then never pairs the day's applications with no typing.
+    EXPECT_EQ(f.state->rhythm().totalKeystrokes, 500);
+    EXPECT_EQ(f.state->rhythm().mouseClicks, 20);
+    EXPECT_DOUBLE_EQ(f.state->activity().activeSeconds, 1000);
+    EXPECT_EQ(f.state->activity().appSwitches, 7);
 
     f.frontmost.show(QStringLiteral("editor"));
     f.input->keyPressed();
