@@ -42,11 +42,17 @@ SamplingCoordinator::SamplingCoordinator(AppState& state, const Clock& clock, Us
             });
     }
     connect(&bus, &NotificationBus::posted, this, &SamplingCoordinator::onNotification);
+    minuteTimer_.setSingleShot(true);
+    minuteTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&minuteTimer_, &QTimer::timeout, this, [this] {
+        publishMinute();
+        scheduleNextMinute();
+    });
 }
 
 void SamplingCoordinator::start() {
     monitors_.input.start();
-    makeTimer(fastIntervalMs, &SamplingCoordinator::fastTick);
+    fastTimer_ = makeTimer(fastIntervalMs, &SamplingCoordinator::fastTick);
     makeTimer(mediumIntervalMs, &SamplingCoordinator::mediumTick);
     makeTimer(slowIntervalMs, &SamplingCoordinator::slowTick);
     makeTimer(persistIntervalMs, &SamplingCoordinator::persist);
@@ -59,6 +65,37 @@ void SamplingCoordinator::start() {
     mediumTick();
     slowTick();
     fetchIntegrations();
+    scheduleNextMinute();
+}
+
+// The clock on the wallpaper turns with the minute, not up to a coarse tick
+// later; one precise wake a minute costs next to nothing.
+void SamplingCoordinator::scheduleNextMinute() {
+    constexpr qint64 minuteMs = 60000;
+    constexpr int pastTheMinuteMs = 5;
+    const qint64 intoMinute = clock_.now().toMSecsSinceEpoch() % minuteMs;
+    minuteTimer_.start(int(minuteMs - intoMinute) + pastTheMinuteMs);
+}
+
+void SamplingCoordinator::publishMinute() {
+    const QDateTime now = clock_.now();
+    const qint64 minute = now.toSecsSinceEpoch() / 60;
+    if (minute == lastPublishedMinute_)
+        return;
+    lastPublishedMinute_ = minute;
+    state_.setNow(now);
+}
+
+// Nobody at the machine means no second is counted for an application, so
+// the per-second work can ride on the 3 s tick: one wake-up instead of three.
+// Input brings the 1 s tick back within one 3 s tick.
+void SamplingCoordinator::followPresence(bool away) {
+    if (!fastTimer_ || away != fastTimer_->isActive())
+        return;
+    if (away)
+        fastTimer_->stop();
+    else
+        fastTimer_->start();
 }
 
 QTimer* SamplingCoordinator::makeTimer(int intervalMs, void (SamplingCoordinator::*tick)()) {
@@ -126,16 +163,12 @@ void SamplingCoordinator::publishRankedApps() {
 
 void SamplingCoordinator::fastTick() {
     followDayBoundary();
-    book_.tick(monitors_.idle.secondsSinceLastInput());
+    const double idleFor = monitors_.idle.secondsSinceLastInput();
+    book_.tick(idleFor);
     const AppUsageMonitor& appUsage = monitors_.appUsage;
     ++publishCounter_;
 
-    const QDateTime now = clock_.now();
-    const qint64 minute = now.toSecsSinceEpoch() / 60;
-    if (minute != lastPublishedMinute_) {
-        lastPublishedMinute_ = minute;
-        state_.setNow(now);
-    }
+    publishMinute();
     if (state_.currentAppName() != appUsage.currentAppName()) {
         state_.setCurrentAppName(appUsage.currentAppName());
     }
@@ -144,9 +177,12 @@ void SamplingCoordinator::fastTick() {
         state_.setActivity(book_.summary());
         publishRankedApps();
     }
+    followPresence(idleFor > ActivityMonitor::idleThreshold);
 }
 
 void SamplingCoordinator::mediumTick() {
+    if (fastTimer_ && !fastTimer_->isActive())
+        fastTick();
     const BatteryInfo& battery = state_.battery();
     if (battery.isPresent && !battery.isPluggedIn && isIdle())
         return;

@@ -50,7 +50,8 @@ struct CoordinatorMonitors {
 
 // The heartbeat: five repeating timers on the main thread decide what to
 // sample, write the results into the snapshot, and keep the day's totals in
-// the usage store.
+// the usage store. While nobody is at the machine the per-second work rides
+// on the 3 s tick, and a timer at each minute's start keeps the clock exact.
 class SamplingCoordinator : public QObject {
     Q_OBJECT
 public:
@@ -73,6 +74,9 @@ public:
 
     void fastTick();
     void mediumTick();
+    // Whether the per-second work runs on its own timer: false while the
+    // user is away (and before start()).
+    bool isFollowingEachSecond() const { return fastTimer_ && fastTimer_->isActive(); }
     void slowTick();
     void fetchIntegrations();
 
@@ -84,6 +88,9 @@ private:
     bool isIdle();
     bool isEnabled(WidgetKind kind) const;
     void followDayBoundary();
+    void followPresence(bool away);
+    void publishMinute();
+    void scheduleNextMinute();
     InputRhythm liveRhythm() const;
     void publishRhythm();
     void publishRankedApps();
@@ -103,6 +110,9 @@ private:
     std::function<void(std::optional<Result>)> whileAlive(
         std::function<void(SamplingCoordinator&, std::optional<Result>)> assign);
     QTimer* makeTimer(int intervalMs, void (SamplingCoordinator::*tick)());
+
+    QTimer* fastTimer_ = nullptr;
+    QTimer minuteTimer_;
 
     AppState& state_;
     const Clock& clock_;

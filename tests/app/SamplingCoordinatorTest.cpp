@@ -1,4 +1,5 @@
 #include "CoordinatorFixture.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,41 @@ TEST(SamplingCoordinator, ItsFiveTimersRunInWholeSecondsAndShareWakeUps) {
     }
     std::sort(intervals.begin(), intervals.end());
     EXPECT_EQ(intervals, (QList<int>{1000, 3000, 45000, 60000, 600000}));
+}
+
+// Away from the machine the per-second work rides on the 3 s tick (one
+// wake-up instead of three); the first tick that sees input again brings the
+// 1 s tick back, and the away ticks still count the machine's time.
+TEST(SamplingCoordinator, WhileTheUserIsAwayTheSecondsRideOnTheThreeSecondTick) {
+    CoordinatorFixture f(localTime(2026, 3, 10, 9, 0));
+    f.build();
+    f.coordinator->start();
+    EXPECT_TRUE(f.coordinator->isFollowingEachSecond());
+
+    f.idle.seconds = ActivityMonitor::idleThreshold + 1;
+    f.tickAfter(1);
+    EXPECT_FALSE(f.coordinator->isFollowingEachSecond());
+    const double onBefore = f.activity->summary.machineOnSeconds;
+    for (int i = 0; i < 5; ++i) {
+        f.clock.advance(3);
+        f.coordinator->mediumTick();
+    }
+    EXPECT_DOUBLE_EQ(f.activity->summary.machineOnSeconds, onBefore + 15);
+    EXPECT_TRUE(f.activity->summary.isIdle);
+
+    f.idle.seconds = 0;
+    f.clock.advance(3);
+    f.coordinator->mediumTick();
+    EXPECT_TRUE(f.coordinator->isFollowingEachSecond());
+}
+
+// The clock turns at the minute's start even when no tick falls there.
+TEST(SamplingCoordinator, TheMinuteIsPublishedAsItBegins) {
+    CoordinatorFixture f(localTime(2026, 3, 10, 9, 0, 59).addMSecs(900));
+    f.build();
+    f.coordinator->start();
+    f.clock.set(localTime(2026, 3, 10, 9, 1, 0).addMSecs(2));
+    EXPECT_TRUE(test::eventually([&] { return f.state->now() >= localTime(2026, 3, 10, 9, 1); }));
 }
 
 TEST(SamplingCoordinator, PublishesOnTheFirstAndEveryFifthTick) {
