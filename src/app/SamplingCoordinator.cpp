@@ -52,7 +52,6 @@ SamplingCoordinator::SamplingCoordinator(AppState& state, const Clock& clock, Us
 
 void SamplingCoordinator::start() {
     monitors_.input.start();
-    fastTimer_ = makeTimer(fastIntervalMs, &SamplingCoordinator::fastTick);
     makeTimer(mediumIntervalMs, &SamplingCoordinator::mediumTick);
     makeTimer(slowIntervalMs, &SamplingCoordinator::slowTick);
     makeTimer(persistIntervalMs, &SamplingCoordinator::persist);
@@ -61,7 +60,6 @@ void SamplingCoordinator::start() {
     // slow tick fill the weather, sun and air quality without waiting 45 s.
     if (monitors_.context)
         monitors_.context->location.start();
-    fastTick();
     mediumTick();
     slowTick();
     fetchIntegrations();
@@ -86,24 +84,12 @@ void SamplingCoordinator::publishMinute() {
     state_.setNow(now);
 }
 
-// Nobody at the machine means no second is counted for an application, so
-// the per-second work can ride on the 3 s tick: one wake-up instead of three.
-// Input brings the 1 s tick back within one 3 s tick.
-void SamplingCoordinator::followPresence(bool away) {
-    if (!fastTimer_ || away != fastTimer_->isActive())
-        return;
-    if (away)
-        fastTimer_->stop();
-    else
-        fastTimer_->start();
-}
-
 QTimer* SamplingCoordinator::makeTimer(int intervalMs, void (SamplingCoordinator::*tick)()) {
     auto* timer = new QTimer(this);
     timer->setInterval(intervalMs);
-    // The wallpaper changes at most once a second. Whole-second timers fire
-    // together: the 3 s, 45 s and 60 s ticks ride on a wake of the 1 s tick
-    // instead of each waking the process at a moment of its own.
+    // Whole-second timers fire together: the 45 s and 60 s ticks ride on a
+    // wake of the 3 s tick instead of each waking the process at a moment of
+    // its own.
     timer->setTimerType(Qt::VeryCoarseTimer);
     connect(timer, &QTimer::timeout, this, tick);
     timer->start();
@@ -161,9 +147,18 @@ void SamplingCoordinator::publishRankedApps() {
     state_.setRankedApps(std::move(ranked));
 }
 
-void SamplingCoordinator::fastTick() {
-    followDayBoundary();
+void SamplingCoordinator::countTime() {
+    countTime(monitors_.idle.secondsSinceLastInput());
+}
+
+void SamplingCoordinator::onActivation() {
     const double idleFor = monitors_.idle.secondsSinceLastInput();
+    book_.closeInterval(idleFor);
+    countTime(idleFor);
+}
+
+void SamplingCoordinator::countTime(double idleFor) {
+    followDayBoundary();
     book_.tick(idleFor);
     const AppUsageMonitor& appUsage = monitors_.appUsage;
     ++publishCounter_;
@@ -172,17 +167,15 @@ void SamplingCoordinator::fastTick() {
     if (state_.currentAppName() != appUsage.currentAppName()) {
         state_.setCurrentAppName(appUsage.currentAppName());
     }
-    if (publishCounter_ == 1 || publishCounter_ % 5 == 0) {
+    if (publishCounter_ % 2 == 1) {
         publishRhythm();
         state_.setActivity(book_.summary());
         publishRankedApps();
     }
-    followPresence(idleFor > ActivityMonitor::idleThreshold);
 }
 
 void SamplingCoordinator::mediumTick() {
-    if (fastTimer_ && !fastTimer_->isActive())
-        fastTick();
+    countTime();
     const BatteryInfo& battery = state_.battery();
     if (battery.isPresent && !battery.isPluggedIn && isIdle())
         return;

@@ -69,13 +69,13 @@ TEST(SamplingCoordinator, ContinuesTodaysStoredTotalsFromTheFirstTick) {
 }
 
 // Intervals of whole seconds on whole-second timers: the ticks that fall due
-// together share one wake-up of the process.
-TEST(SamplingCoordinator, ItsFiveTimersRunInWholeSecondsAndShareWakeUps) {
+// together share one wake-up of the process, and nothing wakes it every second.
+TEST(SamplingCoordinator, ItsFourTimersRunInWholeSecondsAndShareWakeUps) {
     CoordinatorFixture f(localTime(2026, 3, 10, 9, 0, 55));
     f.build();
     f.coordinator->start();
     const QList<QTimer*> timers = f.coordinator->findChildren<QTimer*>();
-    ASSERT_EQ(timers.size(), 5);
+    ASSERT_EQ(timers.size(), 4);
     QList<int> intervals;
     for (const QTimer* timer : timers) {
         EXPECT_EQ(timer->timerType(), Qt::VeryCoarseTimer);
@@ -83,33 +83,31 @@ TEST(SamplingCoordinator, ItsFiveTimersRunInWholeSecondsAndShareWakeUps) {
         intervals << timer->interval();
     }
     std::sort(intervals.begin(), intervals.end());
-    EXPECT_EQ(intervals, (QList<int>{1000, 3000, 45000, 60000, 600000}));
+    EXPECT_EQ(intervals, (QList<int>{3000, 45000, 60000, 600000}));
 }
 
-// Away from the machine the per-second work rides on the 3 s tick (one
-// wake-up instead of three); the first tick that sees input again brings the
-// 1 s tick back, and the away ticks still count the machine's time.
-TEST(SamplingCoordinator, WhileTheUserIsAwayTheSecondsRideOnTheThreeSecondTick) {
+// Time is counted every 3 s; a switch between two counts splits the interval
+// at the switch, so each application gets the seconds it was really in front,
+// and the longest focus follows the same split.
+TEST(SamplingCoordinator, ASwitchBetweenTwoCountsSplitsTheTimeAtTheSwitch) {
     CoordinatorFixture f(localTime(2026, 3, 10, 9, 0));
     f.build();
-    f.coordinator->start();
-    EXPECT_TRUE(f.coordinator->isFollowingEachSecond());
+    f.frontmost.show(QStringLiteral("editor"));
+    f.coordinator->countTime();
+    f.tickAfter(3);
 
-    f.idle.seconds = ActivityMonitor::idleThreshold + 1;
+    f.clock.advance(2);
+    f.frontmost.show(QStringLiteral("browser"));
+    f.coordinator->onActivation();
+    EXPECT_EQ(f.state->currentAppName(), QStringLiteral("browser App"));
     f.tickAfter(1);
-    EXPECT_FALSE(f.coordinator->isFollowingEachSecond());
-    const double onBefore = f.activity->summary.machineOnSeconds;
-    for (int i = 0; i < 5; ++i) {
-        f.clock.advance(3);
-        f.coordinator->mediumTick();
-    }
-    EXPECT_DOUBLE_EQ(f.activity->summary.machineOnSeconds, onBefore + 15);
-    EXPECT_TRUE(f.activity->summary.isIdle);
+    f.tickAfter(3);
 
-    f.idle.seconds = 0;
-    f.clock.advance(3);
-    f.coordinator->mediumTick();
-    EXPECT_TRUE(f.coordinator->isFollowingEachSecond());
+    const QHash<QString, AppUsage>& usage = f.appUsage->usageByBundle();
+    EXPECT_DOUBLE_EQ(usage.value(QStringLiteral("editor")).seconds, 5);
+    EXPECT_DOUBLE_EQ(usage.value(QStringLiteral("browser")).seconds, 4);
+    EXPECT_DOUBLE_EQ(f.activity->summary.longestFocusSeconds, 5);
+    EXPECT_EQ(f.activity->summary.longestFocusApp, QStringLiteral("editor App"));
 }
 
 // The clock turns at the minute's start even when no tick falls there.
@@ -121,26 +119,25 @@ TEST(SamplingCoordinator, TheMinuteIsPublishedAsItBegins) {
     EXPECT_TRUE(test::eventually([&] { return f.state->now() >= localTime(2026, 3, 10, 9, 1); }));
 }
 
-TEST(SamplingCoordinator, PublishesOnTheFirstAndEveryFifthTick) {
-    CoordinatorFixture f(localTime(2026, 3, 10, 9, 0, 55));
+TEST(SamplingCoordinator, PublishesTheTotalsOnTheFirstAndEveryOtherCount) {
+    CoordinatorFixture f(localTime(2026, 3, 10, 9, 0, 54));
     f.build();
     f.frontmost.show(QStringLiteral("editor"));
     FieldRecorder recorder(*f.state);
 
-    const QSet<Field> everyFifth{Field::now, Field::currentAppName, Field::rhythm, Field::activity,
-                                 Field::rankedApps};
-    f.coordinator->fastTick();
-    EXPECT_EQ(recorder.take(), everyFifth);
+    const QSet<Field> totals{Field::rhythm, Field::activity, Field::rankedApps};
+    f.coordinator->countTime();
+    EXPECT_EQ(recorder.take(), (totals + QSet<Field>{Field::now, Field::currentAppName}));
 
-    f.tickAfter(1);  // same app, same minute
+    f.tickAfter(3);  // same app, same minute
     EXPECT_EQ(recorder.take(), QSet<Field>{});
-    f.tickAfter(4);  // 09:01:00, a new minute
-    EXPECT_EQ(recorder.take(), QSet<Field>{Field::now});
+    f.tickAfter(3);  // 09:01:00, a new minute
+    EXPECT_EQ(recorder.take(), (totals + QSet<Field>{Field::now}));
     f.frontmost.show(QStringLiteral("browser"));
-    f.tickAfter(1);
+    f.tickAfter(3);
     EXPECT_EQ(recorder.take(), QSet<Field>{Field::currentAppName});
-    f.tickAfter(1);  // fifth tick
-    EXPECT_EQ(recorder.take(), (QSet<Field>{Field::rhythm, Field::activity, Field::rankedApps}));
+    f.tickAfter(3);
+    EXPECT_EQ(recorder.take(), totals);
     EXPECT_EQ(f.state->now(), localTime(2026, 3, 10, 9, 1, 0));
 }
 
