@@ -34,6 +34,9 @@ SamplingCoordinator::SamplingCoordinator(AppState& state, const Clock& clock, Us
       monitors_(monitors),
       book_(store, monitors.appUsage, monitors.activity, monitors.input) {
     publishRankedApps();
+    // The day continued from the store is shown whole from the start.
+    state_.setRhythm(liveRhythm());
+    state_.setActivity(book_.summary());
     if (ContextServices* context = monitors_.context) {
         context->location.setOnUpdate(
             [self = QPointer<SamplingCoordinator>(this)](const Coordinate& fix) {

@@ -32,7 +32,10 @@ void saveHistoryDay(UsageStore& store, const QDate& day, double activeSeconds, q
     store.saveDailyStats(summary, rhythm, dayKey(day));
 }
 
-TEST(SamplingCoordinator, ContinuesTodaysStoredTotalsFromTheFirstTick) {
+// The stored day is published whole as soon as the coordinator exists, so a
+// snapshot taken before the first tick never pairs today's applications
+// with empty totals.
+TEST(SamplingCoordinator, ContinuesTodaysStoredTotalsFromTheStart) {
     CoordinatorFixture f(localTime(2026, 3, 10, 14, 0));
     const QString today = dayKey(kDay);
     f.store->saveAppUsage({{QStringLiteral("editor"), QStringLiteral("Editor"), 100, {}},
@@ -53,6 +56,10 @@ TEST(SamplingCoordinator, ContinuesTodaysStoredTotalsFromTheFirstTick) {
     ASSERT_EQ(f.state->rankedApps().size(), 2u);
     EXPECT_EQ(f.state->rankedApps()[0].bundleID, QStringLiteral("browser"));
     EXPECT_EQ(f.state->topApp()->bundleID, QStringLiteral("browser"));
+    EXPECT_EQ(f.state->rhythm().totalKeystrokes, 500);
+    EXPECT_EQ(f.state->rhythm().mouseClicks, 20);
+    EXPECT_DOUBLE_EQ(f.state->activity().activeSeconds, 1000);
+    EXPECT_EQ(f.state->activity().appSwitches, 7);
 
     f.frontmost.show(QStringLiteral("editor"));
     f.input->keyPressed();
