@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QMarginsF>
 #include <QRectF>
+#include <QRegion>
 #include <QSizeF>
 #include <QString>
 #include <memory>
@@ -59,6 +60,9 @@ public:
     virtual QMarginsF overflow() const { return {}; }
     // Appends everything that decides how the view looks.
     virtual void addKey(ContentKey& key) const = 0;
+    // The views this one draws, in order, when it draws nothing of its own;
+    // empty for a view that draws.
+    virtual std::vector<const View*> parts() const { return {}; }
 
     ContentKey contentKey() const;
 
@@ -81,6 +85,15 @@ private:
 
 using ViewPtr = std::unique_ptr<View>;
 using Views = std::vector<ViewPtr>;
+
+// Where `now` draws differently from `before`, two views placed in the same
+// parent whose origin is at `origin`: in points, rounded outwards. Views that
+// only arrange parts, at the same frame, are compared part by part, so a
+// changed text repaints that text; anything else covers both views whole.
+QRegion changedArea(const View& now, const View& before, QPointF origin = {});
+
+// The views of `views`, for View::parts().
+std::vector<const View*> partsOf(const Views& views);
 
 // A finite, non-negative length; anything else is 0.
 qreal sanitizedLength(qreal value);

@@ -367,6 +367,15 @@ TEST(WallpaperRender, BadInputWidgetsStayWithinTheirFrames) {
     }
 }
 
+// A widget rebuilt with one chip's text changed repaints that chip alone.
+void expectOneChipOf(const WallpaperScene& scene, const char* widget, const QRegion& changed) {
+    const PlacedWidget& placed = placedNamed(scene, widget);
+    EXPECT_TRUE((changed - placed.paintBounds.toAlignedRect()).isEmpty());
+    EXPECT_EQ(changed.rectCount(), 1);
+    EXPECT_NEAR(changed.boundingRect().height(), 38, 1);
+    EXPECT_NEAR(changed.boundingRect().width(), 240, 1);
+}
+
 TEST(WallpaperRender, OnlyTheClockChangesWhenOnlyTheMinuteChanges) {
     WallpaperFixture f;
     f.state.setSolar({});  // the sun line would count down with the minute
@@ -377,13 +386,16 @@ TEST(WallpaperRender, OnlyTheClockChangesWhenOnlyTheMinuteChanges) {
 
     f.state.setNow(localTime(2026, 3, 11, 10, 16));
     const QRegion minute = scene.update(f.sources(), QSizeF(1920, 1080));
-    const QRect clock = placedNamed(scene, "clock").paintBounds.toAlignedRect();
-    EXPECT_EQ(minute, QRegion(clock));
-    EXPECT_GT(clock.width(), placedNamed(scene, "clock").frame.width());  // with its shadow
+    const PlacedWidget& clock = placedNamed(scene, "clock");
+    // The time with its shadow, not the greeting above it nor the date below.
+    EXPECT_FALSE(minute.isEmpty());
+    EXPECT_TRUE((minute - clock.paintBounds.toAlignedRect()).isEmpty());
+    EXPECT_GT(minute.boundingRect().width(), clock.frame.width());
+    EXPECT_LT(minute.boundingRect().height(), clock.frame.height());
 
     f.state.setLoad({0.91, 8'000'000'000, 16'000'000'000, 0.5});
     const QRegion cpu = scene.update(f.sources(), QSizeF(1920, 1080));
-    EXPECT_EQ(cpu, QRegion(placedNamed(scene, "machine").paintBounds.toAlignedRect()));
+    expectOneChipOf(scene, "machine", cpu);
 }
 
 // Told which snapshot fields changed, the scene keeps every other widget as it
@@ -399,7 +411,7 @@ TEST(WallpaperRender, NamedChangesRebuildOnlyTheWidgetsThatDrawThem) {
     const WallpaperScene::ChangedFields load{AppState::Field::load};
     const QRegion expected = full.update(f.sources(), QSizeF(1920, 1080));
     EXPECT_EQ(told.update(f.sources(), QSizeF(1920, 1080), &load), expected);
-    EXPECT_EQ(expected, QRegion(placedNamed(told, "machine").paintBounds.toAlignedRect()));
+    expectOneChipOf(told, "machine", expected);
 
     // A field no widget on screen draws changes nothing at all.
     f.state.setApod(APODInfo{QStringLiteral("Stars"), QStringLiteral("2026-03-11"), {}});
@@ -463,6 +475,21 @@ TEST(WallpaperRender, PartialRepaintMatchesAFullRender) {
     }
     const QImage fresh = renderWallpaper(f.sources(), QSize(1600, 900), 2);
     EXPECT_EQ(differingPixels(image, fresh, image.rect()), 0);
+
+    // A new sample of the vitals repaints one chip of the machine's widget.
+    f.state.setLoad({0.91, 8'000'000'000, 16'000'000'000, 0.5});
+    const WallpaperScene::ChangedFields load{AppState::Field::load};
+    const QRegion chip = scene.update(f.sources(), QSizeF(1600, 900), &load);
+    {
+        QPainter painter(&image);
+        scene.paint(painter, chip);
+    }
+    const QImage sampled = renderWallpaper(f.sources(), QSize(1600, 900), 2);
+    EXPECT_EQ(differingPixels(image, sampled, image.rect()), 0);
+    for (const QRect& rect : chip) {
+        const QRect pixels = devicePixels(rect, 2);
+        EXPECT_TRUE(image.copy(pixels) == sampled.copy(pixels));
+    }
 }
 
 // Icons, shadows, shaped texts and the background are kept between drawings:
