@@ -445,13 +445,61 @@ void MetricChipView::layout(const QSizeF& size) {
     text_.place(QRectF(QPointF(textX, (size.height() - textSize.height()) / 2), textSize));
 }
 
-void MetricChipView::paint(QPainter& painter) const {
+namespace {
+
+void paintCard(QPainter& painter, const QSizeF& size, const QColor& fill) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(fill_);
-    painter.drawRoundedRect(QRectF(QPointF(0, 0), frame().size()), 12, 12);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), size), 12, 12);
     painter.restore();
+}
+
+// Pictures of chip cards, each drawn at the fraction of a pixel it is shown
+// at, so that copying one blends exactly the pixels filling the card would.
+ImageCache& cardPictures() {
+    static ImageCache cache(4 * 1024 * 1024);
+    return cache;
+}
+
+// Draws the card from a kept picture; false when the painter's transform
+// cannot copy one pixel for pixel.
+bool paintCardPicture(QPainter& painter, const QSizeF& size, const QColor& fill) {
+    const QTransform t = painter.deviceTransform();
+    const qreal scale = t.m11();
+    const qreal ratio = painter.device()->devicePixelRatio();
+    if (t.type() > QTransform::TxScale || t.m22() != scale || !(scale > 0) ||
+        1 / ratio * ratio != 1)
+        return false;
+    const QRect pixels =
+        t.mapRect(QRectF(QPointF(0, 0), size)).toAlignedRect().adjusted(-1, -1, 1, 1);
+    const QPointF origin(t.dx() - pixels.left(), t.dy() - pixels.top());
+    ContentKey key;
+    key.add(size.width()).add(size.height()).add(fill).add(scale).add(origin.x()).add(origin.y());
+    key.add(static_cast<int>(painter.renderHints()));
+    const QImage picture = cardPictures().obtain(key.bytes(), [&] {
+        QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter canvas(&image);
+        canvas.setRenderHints(painter.renderHints());
+        canvas.setTransform(QTransform(scale, 0, 0, scale, origin.x(), origin.y()));
+        paintCard(canvas, size, fill);
+        canvas.end();
+        return image;
+    });
+    painter.save();
+    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    painter.drawImage(QPointF(pixels.topLeft()), picture);
+    painter.restore();
+    return true;
+}
+
+}  // namespace
+
+void MetricChipView::paint(QPainter& painter) const {
+    if (!paintCardPicture(painter, frame().size(), fill_))
+        paintCard(painter, frame().size(), fill_);
     paintChild(painter, icon_);
     paintChild(painter, text_);
 }
