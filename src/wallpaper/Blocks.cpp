@@ -1,132 +1,15 @@
 #include "wallpaper/Blocks.h"
 
 #include "wallpaper/ImageCache.h"
+#include "wallpaper/ShadowBlur.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdint>
 
 namespace tesk {
-
-namespace {
-
-// floor(sum / window) for the sums of a box window over 8-bit values. For
-// windows under 256 a multiplication and a shift give the same quotient as
-// the division (255 * window² < 2²⁴) at a fraction of its cost.
-class WindowAverage {
-public:
-    explicit WindowAverage(int window)
-        : window_(static_cast<std::uint32_t>(window)),
-          factor_(window < 256 ? ((std::uint32_t{1} << 24) + window_ - 1) / window_ : 0) {}
-
-    std::uint32_t operator()(std::uint32_t sum) const {
-        return factor_ ? (sum * factor_) >> 24 : sum / window_;
-    }
-
-private:
-    std::uint32_t window_;
-    std::uint32_t factor_;
-};
-
-using AlphaPlane = std::vector<std::uint8_t>;
-
-// One pass of a box blur of `radius` along the rows of an alpha plane.
-void blurRows(AlphaPlane& alpha, AlphaPlane& scratch, int width, int height, int radius) {
-    const WindowAverage average(2 * radius + 1);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* const row = alpha.data() + static_cast<std::ptrdiff_t>(y) * width;
-        std::copy(row, row + width, scratch.begin());
-        std::uint32_t sum = 0;
-        for (int i = 0; i <= radius && i < width; ++i)
-            sum += scratch[static_cast<std::size_t>(i)];
-        for (int i = 0; i < width; ++i) {
-            row[i] = static_cast<std::uint8_t>(average(sum));
-            if (i - radius >= 0)
-                sum -= scratch[static_cast<std::size_t>(i - radius)];
-            if (i + radius + 1 < width)
-                sum += scratch[static_cast<std::size_t>(i + radius + 1)];
-        }
-    }
-}
-
-// The same pass along the columns, a row at a time with one running sum
-// per column, so that memory is read in order.
-void blurColumns(AlphaPlane& alpha, AlphaPlane& scratch, int width, int height, int radius) {
-    const WindowAverage average(2 * radius + 1);
-    scratch = alpha;
-    const auto row = [&](int y) { return scratch.data() + static_cast<std::ptrdiff_t>(y) * width; };
-    std::vector<std::uint32_t> sums(static_cast<std::size_t>(width), 0);
-    const auto addRow = [&](int y) {
-        const std::uint8_t* in = row(y);
-        for (int x = 0; x < width; ++x)
-            sums[static_cast<std::size_t>(x)] += in[x];
-    };
-    const auto subtractRow = [&](int y) {
-        const std::uint8_t* in = row(y);
-        for (int x = 0; x < width; ++x)
-            sums[static_cast<std::size_t>(x)] -= in[x];
-    };
-    for (int y = 0; y <= radius && y < height; ++y)
-        addRow(y);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* const out = alpha.data() + static_cast<std::ptrdiff_t>(y) * width;
-        for (int x = 0; x < width; ++x)
-            out[x] = static_cast<std::uint8_t>(average(sums[static_cast<std::size_t>(x)]));
-        if (y - radius >= 0)
-            subtractRow(y - radius);
-        if (y + radius + 1 < height)
-            addRow(y + radius + 1);
-    }
-}
-
-// The premultiplied pixel of `color` at each alpha, as a painter filling
-// with it in SourceIn mode makes it.
-std::array<QRgb, 256> tintTable(const QColor& color) {
-    QImage ramp(256, 1, QImage::Format_ARGB32_Premultiplied);
-    auto* line = reinterpret_cast<QRgb*>(ramp.scanLine(0));
-    for (int a = 0; a < 256; ++a)
-        line[a] = qRgba(0, 0, 0, a);
-    {
-        QPainter tint(&ramp);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(ramp.rect(), color);
-    }
-    std::array<QRgb, 256> table{};
-    std::copy(line, line + 256, table.begin());
-    return table;
-}
-
-// A Gaussian-like blur of the alpha of `image` (three box passes each way),
-// tinted with `color`.
-void blurAlpha(QImage& image, int radius, const QColor& color) {
-    const int width = image.width();
-    const int height = image.height();
-    AlphaPlane alpha(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        std::uint8_t* out = alpha.data() + static_cast<std::ptrdiff_t>(y) * width;
-        for (int x = 0; x < width; ++x)
-            out[x] = static_cast<std::uint8_t>(qAlpha(line[x]));
-    }
-    AlphaPlane scratch(static_cast<std::size_t>(width));
-    for (int pass = 0; pass < 3; ++pass) {
-        blurRows(alpha, scratch, width, height, radius);
-        blurColumns(alpha, scratch, width, height, radius);
-    }
-    const std::array<QRgb, 256> tinted = tintTable(color);
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const std::uint8_t* in = alpha.data() + static_cast<std::ptrdiff_t>(y) * width;
-        for (int x = 0; x < width; ++x)
-            line[x] = tinted[in[x]];
-    }
-}
-
-}  // namespace
 
 QColor withOpacity(const QColor& color, qreal opacity) {
     QColor result = color;
