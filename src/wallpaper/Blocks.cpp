@@ -229,7 +229,7 @@ QImage ShadowedTextView::drawShadow(const QRectF& area, qreal scale) const {
         mask.setRenderHint(QPainter::TextAntialiasing);
         mask.scale(scale, scale);
         mask.translate(r, r);
-        text_->paintGlyphs(mask);
+        text_->paintGlyphs(mask, TextView::Canvas::clear);
     }
     // Three box passes of a third of the radius each approach a Gaussian
     // that ends at the radius.
