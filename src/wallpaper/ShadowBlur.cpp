@@ -21,6 +21,9 @@ public:
         : window_(static_cast<std::uint32_t>(window)),
           factor_(window < 256 ? ((std::uint32_t{1} << 24) + window_ - 1) / window_ : 0) {}
 
+    std::uint32_t operator()(std::uint32_t sum) const {
+        return factor_ ? byFactor(sum) : byDivision(sum);
+    }
     bool byFactor() const { return factor_ != 0; }
     std::uint32_t byFactor(std::uint32_t sum) const { return (sum * factor_) >> 24; }
     std::uint32_t byDivision(std::uint32_t sum) const { return sum / window_; }
@@ -70,21 +73,37 @@ void boxDown(const AlphaPlane& in, AlphaPlane& out, int width, int height, int r
     }
 }
 
-// `in` (width × height) turned about its diagonal into `out` (height × width),
-// in small tiles that stay in the cache.
-void transpose(const AlphaPlane& in, AlphaPlane& out, int width, int height) {
-    constexpr int tile = 32;
-    for (int y0 = 0; y0 < height; y0 += tile) {
-        const int y1 = std::min(height, y0 + tile);
-        for (int x0 = 0; x0 < width; x0 += tile) {
-            const int x1 = std::min(width, x0 + tile);
-            for (int y = y0; y < y1; ++y) {
-                const std::uint8_t* from = in.data() + static_cast<std::ptrdiff_t>(y) * width;
-                for (int x = x0; x < x1; ++x)
-                    out[static_cast<std::size_t>(x) * static_cast<std::size_t>(height) +
-                        static_cast<std::size_t>(y)] = from[x];
-            }
+// One box pass of `radius` along each row, in place: each row's running
+// totals first, then every average from the difference of two of them.
+void boxAcross(AlphaPlane& alpha, int width, int height, int radius) {
+    const WindowAverage average(2 * radius + 1);
+    std::vector<std::uint32_t> totals(static_cast<std::size_t>(width) + 1, 0);
+    const int firstWhole = std::min(radius, width);
+    const int lastWhole = std::max(firstWhole, width - radius - 1);
+    const auto windowSum = [&](int i) {
+        return totals[static_cast<std::size_t>(std::min(width, i + radius + 1))] -
+               totals[static_cast<std::size_t>(std::max(0, i - radius))];
+    };
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* const row = alpha.data() + static_cast<std::ptrdiff_t>(y) * width;
+        for (int x = 0; x < width; ++x)
+            totals[static_cast<std::size_t>(x) + 1] = totals[static_cast<std::size_t>(x)] + row[x];
+        for (int x = 0; x < firstWhole; ++x)
+            row[x] = static_cast<std::uint8_t>(average(windowSum(x)));
+        // Windows that lie wholly inside the row, many at once.
+        const std::uint32_t* ahead = totals.data() + 2 * radius + 1;
+        const std::uint32_t* behind = totals.data();
+        if (average.byFactor()) {
+            for (int x = firstWhole; x < lastWhole; ++x)
+                row[x] = static_cast<std::uint8_t>(
+                    average.byFactor(ahead[x - radius] - behind[x - radius]));
+        } else {
+            for (int x = firstWhole; x < lastWhole; ++x)
+                row[x] = static_cast<std::uint8_t>(
+                    average.byDivision(ahead[x - radius] - behind[x - radius]));
         }
+        for (int x = lastWhole; x < width; ++x)
+            row[x] = static_cast<std::uint8_t>(average(windowSum(x)));
     }
 }
 
@@ -112,20 +131,17 @@ void blurAlpha(QImage& image, int radius, const QColor& color) {
     const int height = image.height();
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     AlphaPlane alpha(count);
-    AlphaPlane across(count);
+    AlphaPlane down(count);
     for (int y = 0; y < height; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         std::uint8_t* out = alpha.data() + static_cast<std::ptrdiff_t>(y) * width;
         for (int x = 0; x < width; ++x)
             out[x] = static_cast<std::uint8_t>(qAlpha(line[x]));
     }
-    // A pass along the rows is a pass down the columns of the turned plane.
-    AlphaPlane turned(count);
     for (int pass = 0; pass < 3; ++pass) {
-        transpose(alpha, turned, width, height);
-        boxDown(turned, across, height, width, radius);
-        transpose(across, turned, height, width);
-        boxDown(turned, alpha, width, height, radius);
+        boxAcross(alpha, width, height, radius);
+        boxDown(alpha, down, width, height, radius);
+        alpha.swap(down);
     }
     const std::array<QRgb, 256> tinted = tintTable(color);
     for (int y = 0; y < height; ++y) {
