@@ -48,7 +48,12 @@ void writeAverages(const std::vector<std::uint32_t>& sums, std::uint8_t* out,
 // One box pass of `radius` down the columns of `in` (width × height), into
 // `out`: a row at a time with one running sum per column, so that the work
 // runs along memory, many columns at once.
-void boxDown(const AlphaPlane& in, AlphaPlane& out, int width, int height, int radius) {
+// The box passes are built twice: with AVX2 the averages of eight sums take
+// one multiplication.
+#define TESK_WITH_AVX2 __attribute__((target_clones("avx2", "default")))
+
+TESK_WITH_AVX2 void boxDown(const AlphaPlane& in, AlphaPlane& out, int width, int height,
+                            int radius) {
     const WindowAverage average(2 * radius + 1);
     const auto row = [&](int y) { return in.data() + static_cast<std::ptrdiff_t>(y) * width; };
     std::vector<std::uint32_t> sums(static_cast<std::size_t>(width), 0);
@@ -75,7 +80,7 @@ void boxDown(const AlphaPlane& in, AlphaPlane& out, int width, int height, int r
 
 // One box pass of `radius` along each row, in place: each row's running
 // totals first, then every average from the difference of two of them.
-void boxAcross(AlphaPlane& alpha, int width, int height, int radius) {
+TESK_WITH_AVX2 void boxAcross(AlphaPlane& alpha, int width, int height, int radius) {
     const WindowAverage average(2 * radius + 1);
     std::vector<std::uint32_t> totals(static_cast<std::size_t>(width) + 1, 0);
     const int firstWhole = std::min(radius, width);
