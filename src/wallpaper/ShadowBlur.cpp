@@ -91,6 +91,9 @@ TESK_WITH_AVX2 void boxAcross(AlphaPlane& alpha, int width, int height, int radi
     };
     for (int y = 0; y < height; ++y) {
         std::uint8_t* const row = alpha.data() + static_cast<std::ptrdiff_t>(y) * width;
+        // A row with no ink averages to no ink (most rows above and below the letters).
+        if (std::all_of(row, row + width, [](std::uint8_t a) { return a == 0; }))
+            continue;
         for (int x = 0; x < width; ++x)
             totals[static_cast<std::size_t>(x) + 1] = totals[static_cast<std::size_t>(x)] + row[x];
         for (int x = 0; x < firstWhole; ++x)
