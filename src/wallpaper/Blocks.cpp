@@ -362,19 +362,11 @@ bool paintCardPicture(QPainter& painter, const QSizeF& size, const QColor& fill)
     key.add(size.width()).add(size.height()).add(fill).add(scale).add(origin.x()).add(origin.y());
     key.add(static_cast<int>(painter.renderHints()));
     const QImage picture = cardPictures().obtain(key.bytes(), [&] {
-        QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter canvas(&image);
-        canvas.setRenderHints(painter.renderHints());
-        canvas.setTransform(QTransform(scale, 0, 0, scale, origin.x(), origin.y()));
-        paintCard(canvas, size, fill);
-        canvas.end();
-        return image;
+        return drawnPicture(pixels.size(), painter,
+                            QTransform(scale, 0, 0, scale, origin.x(), origin.y()),
+                            [&](QPainter& canvas) { paintCard(canvas, size, fill); });
     });
-    painter.save();
-    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-    painter.drawImage(QPointF(pixels.topLeft()), picture);
-    painter.restore();
+    copyPicture(painter, picture, pixels.topLeft());
     return true;
 }
 

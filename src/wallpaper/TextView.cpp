@@ -329,8 +329,6 @@ bool TextView::paintGlyphPictures(QPainter& painter, const QList<QGlyphRun>& run
             qsizetype(pixels.right() + 1) * pixels.height() * 4 > largestTextPicture)
             return false;
     }
-    painter.save();
-    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
     for (const PlacedGlyph& placed : *glyphs) {
         const QRect& pixels = placed.pixels;
         // The glyph's transform on a canvas whose top is the picture's.
@@ -340,20 +338,17 @@ bool TextView::paintGlyphPictures(QPainter& painter, const QList<QGlyphRun>& run
         key.add(placed.glyph.positions().front().x()).add(placed.glyph.positions().front().y());
         key.add(canvasTransform.dy()).add(pixels.left()).add(pixels.width()).add(pixels.height());
         const QImage picture = glyphPictures().obtain(key.bytes(), [&] {
-            QImage image(pixels.right() + 1, pixels.height(), QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            QPainter glyphCanvas(&image);
-            glyphCanvas.setRenderHints(painter.renderHints());
-            glyphCanvas.setFont(style_.font);
-            glyphCanvas.setPen(style_.color);
-            glyphCanvas.setTransform(canvasTransform);
-            glyphCanvas.drawGlyphRun(origin, placed.glyph);
-            glyphCanvas.end();
-            return image.copy(pixels.left(), 0, pixels.width(), pixels.height());
+            const QSize canvas(pixels.right() + 1, pixels.height());
+            return drawnPicture(canvas, painter, canvasTransform,
+                                [&](QPainter& glyphCanvas) {
+                                    glyphCanvas.setFont(style_.font);
+                                    glyphCanvas.setPen(style_.color);
+                                    glyphCanvas.drawGlyphRun(origin, placed.glyph);
+                                })
+                .copy(pixels.left(), 0, pixels.width(), pixels.height());
         });
-        painter.drawImage(QPointF(pixels.topLeft()), picture);
+        copyPicture(painter, picture, pixels.topLeft());
     }
-    painter.restore();
     return true;
 }
 
@@ -392,20 +387,14 @@ bool TextView::paintPicture(QPainter& painter) const {
     key.add(pixels.width()).add(pixels.height()).add(static_cast<int>(painter.renderHints()));
     key.add(static_cast<int>(painter.layoutDirection()));
     const QImage picture = outlinedTexts().obtain(key.bytes(), [&] {
-        QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter canvas(&image);
-        canvas.setRenderHints(painter.renderHints());
-        canvas.setLayoutDirection(painter.layoutDirection());
-        canvas.setTransform(QTransform(scale, 0, 0, scale, origin.x(), origin.y()));
-        paintGlyphs(canvas, Canvas::clear);
-        canvas.end();
-        return image;
+        return drawnPicture(pixels.size(), painter,
+                            QTransform(scale, 0, 0, scale, origin.x(), origin.y()),
+                            [&](QPainter& canvas) {
+                                canvas.setLayoutDirection(painter.layoutDirection());
+                                paintGlyphs(canvas, Canvas::clear);
+                            });
     });
-    painter.save();
-    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-    painter.drawImage(QPointF(pixels.topLeft()), picture);
-    painter.restore();
+    copyPicture(painter, picture, pixels.topLeft());
     return true;
 }
 

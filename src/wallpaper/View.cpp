@@ -95,6 +95,26 @@ QRegion changedArea(const View& now, const View& before, QPointF origin) {
     return region;
 }
 
+QImage drawnPicture(const QSize& size, const QPainter& like, const QTransform& transform,
+                    const std::function<void(QPainter&)>& draw) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter canvas(&image);
+    canvas.setRenderHints(like.renderHints());
+    canvas.setTransform(transform);
+    draw(canvas);
+    canvas.end();
+    return image;
+}
+
+void copyPicture(QPainter& painter, const QImage& picture, const QPoint& at) {
+    const qreal ratio = painter.device()->devicePixelRatio();
+    painter.save();
+    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    painter.drawImage(QPointF(at), picture);
+    painter.restore();
+}
+
 std::vector<const View*> partsOf(const Views& views) {
     std::vector<const View*> parts;
     parts.reserve(views.size());

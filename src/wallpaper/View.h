@@ -8,11 +8,14 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QMarginsF>
 #include <QRectF>
 #include <QRegion>
 #include <QSizeF>
 #include <QString>
+#include <QTransform>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -91,6 +94,16 @@ using Views = std::vector<ViewPtr>;
 // only arrange parts, at the same frame, are compared part by part, so a
 // changed text repaints that text; anything else covers both views whole.
 QRegion changedArea(const View& now, const View& before, QPointF origin = {});
+
+// A transparent picture `size` pixels large with `draw` painted on it through
+// `transform`, with the render hints of `like`: copied onto `like`'s device
+// it blends exactly the pixels drawing there would, where nothing else lies
+// under the drawing.
+QImage drawnPicture(const QSize& size, const QPainter& like, const QTransform& transform,
+                    const std::function<void(QPainter&)>& draw);
+// Copies `picture` onto the painter's device with its top-left corner at the
+// device pixel `at`, whatever the painter's transform.
+void copyPicture(QPainter& painter, const QImage& picture, const QPoint& at);
 
 // The views of `views`, for View::parts().
 std::vector<const View*> partsOf(const Views& views);
