@@ -3,6 +3,8 @@
 
 #include "wallpaper/AmbientBackground.h"
 #include "wallpaper/ImageCache.h"
+#include "wallpaper/TextView.h"
+#include "wallpaper/WallpaperFonts.h"
 #include "wallpaper/WallpaperRenderer.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +173,41 @@ TEST(WallpaperRender, LettersTheBundledFontsLackComeFromASystemFont) {
     }
     // Text the rounded family covers keeps its weight.
     EXPECT_EQ(fontForText(roundedFont(17, FontWeight::light), "Editor").weight(), QFont::Light);
+}
+
+// Large glyphs on a clear canvas come from kept pictures of each glyph:
+// exactly the pixels filling their outlines in place makes, wherever the
+// text stands, and drawn in place where two glyphs would share pixels.
+TEST(WallpaperRender, LargeGlyphsFromKeptPicturesMatchGlyphsFilledInPlace) {
+    struct Case {
+        QString text;
+        QPointF at;
+        qreal scale;
+    };
+    const Case cases[] = {
+        {QStringLiteral("10:15"), {48.3, 20.7}, 1},
+        {QStringLiteral("23:59"), {48.3, 20.7}, 2},
+        {QStringLiteral("7:08"), {10.45, 3.1}, 1.5},
+        {QStringLiteral("ffiWAV"), {3.2, 1.9}, 2},  // letters that kern and touch
+    };
+    for (const Case& c : cases) {
+        TextView text(c.text, TextStyle{roundedFont(84, FontWeight::thin), Qt::white});
+        text.place(QRectF(c.at, text.measure(std::nullopt)));
+        const auto draw = [&](TextView::Canvas canvas) {
+            QImage image(QSize(600, 160) * c.scale, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+            painter.scale(c.scale, c.scale);
+            painter.translate(c.at);
+            text.paintGlyphs(painter, canvas);
+            return image;
+        };
+        const QImage inPlace = draw(TextView::Canvas::any);
+        for (int round = 0; round < 2; ++round)  // drawn, then kept
+            EXPECT_TRUE(draw(TextView::Canvas::clear) == inPlace) << c.text.toStdString();
+        EXPECT_FALSE(inkBounds(inPlace).isEmpty());
+    }
 }
 
 TEST(WallpaperRender, HiDpiImagesDrawTextAtFullResolution) {
