@@ -162,15 +162,19 @@ ViewPtr remindersWidget(const WidgetContext& c) {
     return sectionWidget(QStringLiteral("Reminders"), column(std::move(lines), 6), c.palette);
 }
 
-ViewPtr countdownsWidget(const WidgetContext& c) {
+std::vector<Chip> countdownChips(const WidgetContext& c) {
     const QDateTime& now = c.state.now();
-    const std::vector<DueCountdown> due = dueCountdowns(c.prefs.countdowns(), now, countdownsShown);
-    if (due.empty())
-        return nullptr;
     std::vector<Chip> chips;
-    for (const DueCountdown& countdown : due)
+    for (const DueCountdown& countdown : dueCountdowns(c.prefs.countdowns(), now, countdownsShown))
         chips.push_back({QStringLiteral("calendar.badge.clock"),
                          countdownText(countdown.event, countdown.effective, now)});
+    return chips;
+}
+
+ViewPtr countdownsWidget(const WidgetContext& c) {
+    const std::vector<Chip> chips = countdownChips(c);
+    if (chips.empty())
+        return nullptr;
     return sectionWidget(QStringLiteral("Counting down"), chipGrid(chips, c.style()), c.palette);
 }
 
@@ -269,12 +273,11 @@ std::optional<ContentKey> localWidgetContent(WidgetKind kind, const WidgetContex
         key.add(line->icon).add(line->text);
         return key;
     }
-    if (kind == WidgetKind::machine) {
-        for (const Chip& chip : machineWidgetChips(c))
-            key.add(chip.icon).add(chip.text);
-        return key;
-    }
-    return std::nullopt;
+    if (kind != WidgetKind::machine && kind != WidgetKind::countdowns)
+        return std::nullopt;
+    for (const Chip& chip : kind == WidgetKind::machine ? machineWidgetChips(c) : countdownChips(c))
+        key.add(chip.icon).add(chip.text);
+    return key;
 }
 
 ViewPtr localWidget(WidgetKind kind, const WidgetContext& c) {

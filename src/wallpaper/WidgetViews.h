@@ -42,7 +42,8 @@ struct WidgetContext {
 ViewPtr localWidget(WidgetKind kind, const WidgetContext& context);
 
 // Everything the local widget of `kind` shows, for the kinds whose texts
-// tell it without building their view (calm lines, the machine's chips);
+// tell it without building their view (calm lines, the machine's and the
+// countdowns' chips);
 // nothing for the others. Two equal keys under the same preferences and
 // palette draw the same widget.
 std::optional<ContentKey> localWidgetContent(WidgetKind kind, const WidgetContext& context);
