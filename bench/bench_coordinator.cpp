@@ -53,16 +53,16 @@ struct Bench {
     }
     void tick() {
         clock.advance(1);
-        coordinator.fastTick();
+        coordinator.countTime();
     }
 };
 
-void BM_FastTick(benchmark::State& s) {
+void BM_CountTime(benchmark::State& s) {
     Bench bench;
     for (auto _ : s)
         bench.tick();
 }
-BENCHMARK(BM_FastTick);
+BENCHMARK(BM_CountTime);
 
 void BM_PersistFiftyApps(benchmark::State& s) {
     Bench bench;

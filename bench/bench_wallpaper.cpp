@@ -1,8 +1,8 @@
 // links: tesk_wallpaper
 // Drawing the wallpaper with every local widget on: one full frame at
 // 1920x1080 and at 3840x2160 (1920x1080 points at scale 2), the repaint
-// when only the minute changes (only the clock's area is drawn again) or the
-// vitals change, and a tick that changes nothing visible.
+// when only the minute changes (only the clock's area is drawn again), and a
+// tick that changes nothing visible, and a new sample of the machine's vitals.
 
 #include "BenchMain.h"
 #include "model/AppState.h"
@@ -16,8 +16,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTemporaryDir>
-
-#include <functional>
 
 namespace {
 
@@ -37,9 +35,12 @@ struct Day {
         return WeatherCondition{QStringLiteral("Partly cloudy"), QStringLiteral("cloud.sun.fill")};
     };
 
-    Day() {
-        for (const WidgetKind kind : renderOrder())
-            prefs.set(kind, WidgetPlacement::always);
+    // With `everyWidget` every local widget is on, otherwise those on by default.
+    explicit Day(bool everyWidget = true) {
+        if (everyWidget) {
+            for (const WidgetKind kind : renderOrder())
+                prefs.set(kind, WidgetPlacement::always);
+        }
         std::vector<AppUsage> apps;
         for (int i = 0; i < 50; ++i)
             apps.push_back({QString::number(i), QStringLiteral("Application %1").arg(i),
@@ -91,42 +92,58 @@ void BM_FullFrame(benchmark::State& s) {
 }
 BENCHMARK(BM_FullFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// Draws the day once in full, then over and over `change(day, step)` and
-// the repaint of what it changed, counting the points repainted.
-void repaintChanges(benchmark::State& s, const std::function<void(Day&, int)>& change) {
-    Day day;
-    const qreal scale = static_cast<qreal>(s.range(0));
-    WallpaperScene scene;
-    QImage image(QSize(1920, 1080) * scale, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
-    {
-        QPainter painter(&image);
-        scene.paint(painter, scene.update(day.sources(), QSizeF(1920, 1080)));
+// A scene drawn whole into an image of 1920x1080 points at the benchmark's
+// scale, then repainted where each update says, counting the repainted points.
+class PaintedScene {
+public:
+    PaintedScene(benchmark::State& s, const WallpaperSources& sources)
+        : state_(s),
+          scale_(static_cast<qreal>(s.range(0))),
+          image_(QSize(1920, 1080) * scale_, QImage::Format_ARGB32_Premultiplied) {
+        image_.setDevicePixelRatio(scale_);
+        repaint(sources);
+        repaintedPoints_ = 0;
     }
-    int step = 0;
-    qint64 repaintedPixels = 0;
-    for (auto _ : s) {
-        change(day, ++step);
-        const QRegion dirty = scene.update(day.sources(), QSizeF(1920, 1080));
-        QPainter painter(&image);
-        scene.paint(painter, dirty);
+
+    ~PaintedScene() {
+        state_.counters["repainted_points"] = benchmark::Counter(
+            static_cast<double>(repaintedPoints_), benchmark::Counter::kAvgIterations);
+        state_.SetLabel(scale_ == 1 ? "1920x1080" : "3840x2160 at scale 2");
+    }
+
+    void repaint(const WallpaperSources& sources,
+                 const WallpaperScene::ChangedFields* changed = nullptr) {
+        const QRegion dirty = scene_.update(sources, QSizeF(1920, 1080), changed);
+        if (dirty.isEmpty())
+            return;
+        QPainter painter(&image_);
+        scene_.paint(painter, dirty);
         for (const QRect& r : dirty)
-            repaintedPixels += qint64(r.width()) * r.height();
+            repaintedPoints_ += qint64(r.width()) * r.height();
     }
-    s.counters["repainted_points"] = benchmark::Counter(static_cast<double>(repaintedPixels),
-                                                        benchmark::Counter::kAvgIterations);
-    s.SetLabel(scale == 1 ? "1920x1080" : "3840x2160 at scale 2");
-}
+
+private:
+    benchmark::State& state_;
+    qreal scale_;
+    QImage image_;
+    WallpaperScene scene_;
+    qint64 repaintedPoints_ = 0;
+};
 
 // The repaint when the minute changes: between two minutes over and over
 // (`cycle` 2), or through every minute of the day (1440), whose texts and
 // shadows no cache keeps.
 void minuteChanges(benchmark::State& s, int cycle) {
+    Day day;
+    PaintedScene painted(s, day.sources());
     const int first = 10 * 60 + 15;
-    repaintChanges(s, [&](Day& day, int step) {
-        const int minute = (first + step % cycle) % (24 * 60);
+    int step = 0;
+    for (auto _ : s) {
+        step = (step + 1) % cycle;
+        const int minute = (first + step) % (24 * 60);
         day.state.setNow(at(minute / 60, minute % 60));
-    });
+        painted.repaint(day.sources());
+    }
 }
 
 void BM_MinuteChange(benchmark::State& s) {
@@ -138,16 +155,6 @@ void BM_EveryMinuteOfTheDay(benchmark::State& s) {
     minuteChanges(s, 24 * 60);
 }
 BENCHMARK(BM_EveryMinuteOfTheDay)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
-
-// The repaint when the machine's vitals change, as every few seconds: the
-// load moves between two values and only the vitals' area is drawn again,
-// background and all.
-void BM_VitalsChange(benchmark::State& s) {
-    repaintChanges(s, [](Day& day, int step) {
-        day.state.setLoad({step % 2 ? 0.61 : 0.23, 8'000'000'000, 16'000'000'000, 0.5});
-    });
-}
-BENCHMARK(BM_VitalsChange)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // A tick that changes nothing on the wallpaper: every widget is rebuilt and
 // compared, nothing is repainted.
@@ -161,6 +168,42 @@ void BM_UnchangedTick(benchmark::State& s) {
     }
 }
 BENCHMARK(BM_UnchangedTick)->Unit(benchmark::kMicrosecond);
+
+// A new sample of the machine's vitals, as the running app publishes one every
+// few seconds, into a wallpaper showing the default widgets: the update and
+// the repaint of what changed. With `visible` false the new values round to
+// the texts already drawn.
+void vitalsSamples(benchmark::State& s, bool visible) {
+    Day day(false);
+    // Visible samples move the load by whole percents and the download by
+    // 100 KiB/s, hidden ones by less than what their texts round away.
+    const auto publish = [&](int sample) {
+        const double step = visible ? 0.01 : 0.0001;
+        day.state.setLoad({0.20 + step * sample, 8'000'000'000 + 1'000'000 * std::uint64_t(sample),
+                           16'000'000'000, 0.5});
+        day.state.setNetwork({2000.0 + sample, 1'572'864.0 + (visible ? 102'400 : 1) * sample,
+                              QStringLiteral("Home")});
+    };
+    publish(0);
+    PaintedScene painted(s, day.sources());
+    const WallpaperScene::ChangedFields changed{AppState::Field::load, AppState::Field::network};
+    int sample = 0;
+    for (auto _ : s) {
+        sample = (sample + 1) % 40;
+        publish(sample);
+        painted.repaint(day.sources(), &changed);
+    }
+}
+
+void BM_VitalsSample(benchmark::State& s) {
+    vitalsSamples(s, true);
+}
+BENCHMARK(BM_VitalsSample)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+void BM_VitalsSampleSameTexts(benchmark::State& s) {
+    vitalsSamples(s, false);
+}
+BENCHMARK(BM_VitalsSampleSameTexts)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # CPU share of a running tesk with the pet off, walking and asleep, one after
 # the other in one private X session (Xvfb at 1920x1080, openbox, trayer; picom
-# too with --compositor). The pet is held walking or asleep through
-# TESK_PET_BEHAVIOR=walk|sleep, which only the pet reads.
+# too with --compositor), from the threads' schedstat. The pet is held walking
+# or asleep through TESK_PET_BEHAVIOR=walk|sleep, which only the pet reads.
 #   bench/measure-pet-cpu.sh [seconds] [path to tesk] [--compositor]
 set -euo pipefail
 seconds=${1:-60}
@@ -20,10 +20,10 @@ measure() {
     TESK_PET_BEHAVIOR=$3 start_tesk "$tesk"
     sleep 5  # start-up is not what is measured
     local start end
-    start=$(cpu_ticks "$tesk_pid")
+    start=$(cpu_ns "$tesk_pid")
     sleep "$seconds"
-    end=$(cpu_ticks "$tesk_pid")
-    echo "pet $1 over ${seconds} s: $(share "$start" "$end" "$seconds") % of one core; resident $(rss_mib "$tesk_pid") MiB"
+    end=$(cpu_ns "$tesk_pid")
+    echo "pet $1 over ${seconds} s: $(ns_share "$start" "$end" "$seconds") % of one core; resident $(rss_mib "$tesk_pid") MiB"
     kill "$tesk_pid"
     wait "$tesk_pid" 2>/dev/null || true
 }

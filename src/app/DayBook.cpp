@@ -24,6 +24,11 @@ void DayBook::tick(double idleFor) {
     activity_.tick(appUsage_.currentBundleID(), appUsage_.currentAppName(), idleFor);
 }
 
+void DayBook::closeInterval(double idleFor) {
+    appUsage_.closeInterval(idleFor > ActivityMonitor::idleThreshold);
+    activity_.tick(appUsage_.currentBundleID(), appUsage_.currentAppName(), idleFor);
+}
+
 bool DayBook::turnTo(const QDate& today) {
     if (today == day_)
         return false;

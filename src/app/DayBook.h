@@ -25,8 +25,12 @@ public:
     const QDate& day() const { return day_; }
     QString key() const;
 
-    // One second of the day: `idleFor` is the seconds since the last input.
+    // The time since the last tick, credited to the application in front
+    // now: `idleFor` is the seconds since the last input.
     void tick(double idleFor);
+    // At an application switch: the time since the last tick, credited to
+    // the application that was in front until the switch.
+    void closeInterval(double idleFor);
 
     // When `today` is another date: saves the day that ended, starts `today`
     // on every monitor and continues it from the store. False when `today`

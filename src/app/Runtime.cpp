@@ -126,8 +126,13 @@ Runtime::Runtime(PlatformSources sources, std::optional<ContextServices::Options
                    monitorsOf(sources_, context_.get(), integrationFetcher_.get(), appUsage_,
                               input_, activity_)),
       notifier_(notifier) {
-    sources_.frontmost->setActivationCallback(
-        [this](const QString& bundleID) { appUsage_.noteActivation(bundleID); });
+    sources_.frontmost->setActivationCallback([this](const QString& bundleID) {
+        appUsage_.noteActivation(bundleID);
+        // Queued: the source reports activations from inside its own
+        // reads, which a count of time may be making right now.
+        QMetaObject::invokeMethod(&coordinator_, &SamplingCoordinator::onActivation,
+                                  Qt::QueuedConnection);
+    });
     integrationFacts_ = factsOf(integrations_);
     QObject::connect(&integrations_, &IntegrationsStore::changed, &integrations_,
                      [this] { integrationFacts_ = factsOf(integrations_); });
@@ -170,7 +175,6 @@ void Runtime::sampleOnce(int intervalMs) {
     coordinator_.slowTick();
     coordinator_.mediumTick();
     QThread::msleep(intervalMs);
-    coordinator_.fastTick();
     coordinator_.mediumTick();
 }
 

@@ -33,11 +33,10 @@ SamplingCoordinator::SamplingCoordinator(AppState& state, const Clock& clock, Us
       preferences_(preferences),
       monitors_(monitors),
       book_(store, monitors.appUsage, monitors.activity, monitors.input) {
-    // What the store holds of today shows at once and whole: a snapshot asked
-    // for before the first tick sees the day's typing with its applications.
+    publishRankedApps();
+    // The day continued from the store is shown whole from the start.
     state_.setRhythm(liveRhythm());
     state_.setActivity(book_.summary());
-    publishRankedApps();
     if (ContextServices* context = monitors_.context) {
         context->location.setOnUpdate(
             [self = QPointer<SamplingCoordinator>(this)](const Coordinate& fix) {
@@ -46,11 +45,16 @@ SamplingCoordinator::SamplingCoordinator(AppState& state, const Clock& clock, Us
             });
     }
     connect(&bus, &NotificationBus::posted, this, &SamplingCoordinator::onNotification);
+    minuteTimer_.setSingleShot(true);
+    minuteTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&minuteTimer_, &QTimer::timeout, this, [this] {
+        publishMinute();
+        scheduleNextMinute();
+    });
 }
 
 void SamplingCoordinator::start() {
     monitors_.input.start();
-    makeTimer(fastIntervalMs, &SamplingCoordinator::fastTick);
     makeTimer(mediumIntervalMs, &SamplingCoordinator::mediumTick);
     makeTimer(slowIntervalMs, &SamplingCoordinator::slowTick);
     makeTimer(persistIntervalMs, &SamplingCoordinator::persist);
@@ -59,18 +63,36 @@ void SamplingCoordinator::start() {
     // slow tick fill the weather, sun and air quality without waiting 45 s.
     if (monitors_.context)
         monitors_.context->location.start();
-    fastTick();
     mediumTick();
     slowTick();
     fetchIntegrations();
+    scheduleNextMinute();
+}
+
+// The clock on the wallpaper turns with the minute, not up to a coarse tick
+// later; one precise wake a minute costs next to nothing.
+void SamplingCoordinator::scheduleNextMinute() {
+    constexpr qint64 minuteMs = 60000;
+    constexpr int pastTheMinuteMs = 5;
+    const qint64 intoMinute = clock_.now().toMSecsSinceEpoch() % minuteMs;
+    minuteTimer_.start(int(minuteMs - intoMinute) + pastTheMinuteMs);
+}
+
+void SamplingCoordinator::publishMinute() {
+    const QDateTime now = clock_.now();
+    const qint64 minute = now.toSecsSinceEpoch() / 60;
+    if (minute == lastPublishedMinute_)
+        return;
+    lastPublishedMinute_ = minute;
+    state_.setNow(now);
 }
 
 QTimer* SamplingCoordinator::makeTimer(int intervalMs, void (SamplingCoordinator::*tick)()) {
     auto* timer = new QTimer(this);
     timer->setInterval(intervalMs);
-    // The wallpaper changes at most once a second. Whole-second timers fire
-    // together: the 3 s, 45 s and 60 s ticks ride on a wake of the 1 s tick
-    // instead of each waking the process at a moment of its own.
+    // Whole-second timers fire together: the 45 s and 60 s ticks ride on a
+    // wake of the 3 s tick instead of each waking the process at a moment of
+    // its own.
     timer->setTimerType(Qt::VeryCoarseTimer);
     connect(timer, &QTimer::timeout, this, tick);
     timer->start();
@@ -128,22 +150,27 @@ void SamplingCoordinator::publishRankedApps() {
     state_.setRankedApps(std::move(ranked));
 }
 
-void SamplingCoordinator::fastTick() {
+void SamplingCoordinator::countTime() {
+    countTime(monitors_.idle.secondsSinceLastInput());
+}
+
+void SamplingCoordinator::onActivation() {
+    const double idleFor = monitors_.idle.secondsSinceLastInput();
+    book_.closeInterval(idleFor);
+    countTime(idleFor);
+}
+
+void SamplingCoordinator::countTime(double idleFor) {
     followDayBoundary();
-    book_.tick(monitors_.idle.secondsSinceLastInput());
+    book_.tick(idleFor);
     const AppUsageMonitor& appUsage = monitors_.appUsage;
     ++publishCounter_;
 
-    const QDateTime now = clock_.now();
-    const qint64 minute = now.toSecsSinceEpoch() / 60;
-    if (minute != lastPublishedMinute_) {
-        lastPublishedMinute_ = minute;
-        state_.setNow(now);
-    }
+    publishMinute();
     if (state_.currentAppName() != appUsage.currentAppName()) {
         state_.setCurrentAppName(appUsage.currentAppName());
     }
-    if (publishCounter_ == 1 || publishCounter_ % 5 == 0) {
+    if (publishCounter_ % 2 == 1) {
         publishRhythm();
         state_.setActivity(book_.summary());
         publishRankedApps();
@@ -151,6 +178,7 @@ void SamplingCoordinator::fastTick() {
 }
 
 void SamplingCoordinator::mediumTick() {
+    countTime();
     const BatteryInfo& battery = state_.battery();
     if (battery.isPresent && !battery.isPluggedIn && isIdle())
         return;

@@ -48,13 +48,14 @@ struct CoordinatorMonitors {
     IntegrationFetcher* integrations = nullptr;
 };
 
-// The heartbeat: five repeating timers on the main thread decide what to
+// The heartbeat: four repeating timers on the main thread decide what to
 // sample, write the results into the snapshot, and keep the day's totals in
-// the usage store.
+// the usage store. Time per application is counted on the 3 s tick and at
+// each application switch, so nothing needs a wake-up every second; a timer
+// at each minute's start turns the clock.
 class SamplingCoordinator : public QObject {
     Q_OBJECT
 public:
-    static constexpr int fastIntervalMs = 1000;
     static constexpr int mediumIntervalMs = 3000;
     static constexpr int slowIntervalMs = 45000;
     static constexpr int persistIntervalMs = 60000;
@@ -71,7 +72,13 @@ public:
     // Saves the day's totals; called every minute and at quit.
     void persist();
 
-    void fastTick();
+    // Counts the time since the last count for the day and publishes what
+    // changed: the minute, the application in front, every other time the
+    // rhythm and activity. Runs first on each medium tick.
+    void countTime();
+    // Another application became active: the time until now goes to the one
+    // before it, and the new one is published.
+    void onActivation();
     void mediumTick();
     void slowTick();
     void fetchIntegrations();
@@ -84,6 +91,9 @@ private:
     bool isIdle();
     bool isEnabled(WidgetKind kind) const;
     void followDayBoundary();
+    void countTime(double idleFor);
+    void publishMinute();
+    void scheduleNextMinute();
     InputRhythm liveRhythm() const;
     void publishRhythm();
     void publishRankedApps();
@@ -103,6 +113,8 @@ private:
     std::function<void(std::optional<Result>)> whileAlive(
         std::function<void(SamplingCoordinator&, std::optional<Result>)> assign);
     QTimer* makeTimer(int intervalMs, void (SamplingCoordinator::*tick)());
+
+    QTimer minuteTimer_;
 
     AppState& state_;
     const Clock& clock_;

@@ -18,30 +18,40 @@ void AppUsageMonitor::restore(std::vector<AppUsage> stored, int switches) {
 }
 
 void AppUsageMonitor::tick(bool idle) {
+    std::optional<FrontmostApp> front = source_.frontmost();
+    if (!front || front->bundleID.isEmpty()) {
+        lastSample_ = clock_.now();
+        return;
+    }
+    currentBundleID_ = front->bundleID;
+    currentAppName_ = front->name.isEmpty() ? front->bundleID : front->name;
+    lastBundleID_ = front->bundleID;
+    lastFront_ = std::move(front);
+    credit(*lastFront_, idle);
+}
+
+void AppUsageMonitor::closeInterval(bool idle) {
+    if (lastFront_)
+        credit(*lastFront_, idle);
+    else
+        lastSample_ = clock_.now();
+}
+
+void AppUsageMonitor::credit(const FrontmostApp& front, bool idle) {
     const QDateTime now = clock_.now();
     const double since = double(lastSample_.msecsTo(now)) / 1000.0;
     lastSample_ = now;
-
-    const std::optional<FrontmostApp> front = source_.frontmost();
-    if (!front || front->bundleID.isEmpty()) {
-        return;
-    }
-    const QString& bundleID = front->bundleID;
-    const bool hasName = !front->name.isEmpty();
-    currentBundleID_ = bundleID;
-    currentAppName_ = hasName ? front->name : bundleID;
-    lastBundleID_ = bundleID;
-
     if (idle || !(since > 0 && since < 10)) {
         return;
     }
-    auto record = usage_.find(bundleID);
+    auto record = usage_.find(front.bundleID);
     if (record == usage_.end()) {
-        record = usage_.insert(bundleID, AppUsage{bundleID, *currentAppName_, 0, front->iconPath});
+        const QString name = front.name.isEmpty() ? front.bundleID : front.name;
+        record = usage_.insert(front.bundleID, AppUsage{front.bundleID, name, 0, front.iconPath});
     }
     record->seconds += since;
-    if (hasName) {
-        record->name = front->name;
+    if (!front.name.isEmpty()) {
+        record->name = front.name;
     }
 }
 

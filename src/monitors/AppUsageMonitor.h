@@ -20,8 +20,13 @@ public:
     // caller reads them).
     void restore(std::vector<AppUsage> stored, int switches = 0);
 
-    // Once a second; no time is counted while idle or across a gap of 10 s or more.
+    // Every few seconds: the time since the last sample goes to the application
+    // in front now. No time is counted while idle or across a gap of 10 s or more.
     void tick(bool idle);
+    // At a switch, before the next tick: the time since the last sample goes
+    // to the application that was in front at that sample, the one the user
+    // had in front until the switch.
+    void closeInterval(bool idle);
     // An application was activated (the platform's activation event).
     void noteActivation(const QString& bundleID);
 
@@ -38,12 +43,15 @@ public:
     int appSwitches = 0;
 
 private:
+    void credit(const FrontmostApp& front, bool idle);
+
     FrontmostAppSource& source_;
     const Clock& clock_;
     QHash<QString, AppUsage> usage_;
     std::optional<QString> currentBundleID_;
     std::optional<QString> currentAppName_;
     std::optional<QString> lastBundleID_;
+    std::optional<FrontmostApp> lastFront_;
     QDateTime lastSample_;
     QDate day_;
 };

@@ -11,11 +11,41 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace tesk {
 
 namespace {
+
+// Held while the file is read, compared and written: the running program
+// and a command writing the same file one after the other each take in what
+// the other wrote, where reading and writing side by side would drop one
+// write. The lock is on the folder, which a save's rename leaves in place.
+// Where the folder cannot be locked the file is written unguarded, as before.
+class FolderLock {
+public:
+    explicit FolderLock(const QString& folder)
+        : fd_(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ >= 0) {
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_;
+};
 
 // Renames `path` to the first free "<path>.bad-<time>[-n]" and returns the
 // new name, or an empty string when it could not be moved.
@@ -218,6 +248,9 @@ void DefaultsStore::keepMarkers(const QStringList& keys) {
 // An edit no reload took in yet is taken in first (with the change at hand
 // merged into it), so that a write never drops it.
 void DefaultsStore::save() {
+    const QString folder = QFileInfo(path_).absolutePath();
+    QDir().mkpath(folder);
+    const FolderLock lock(folder);
     const DiskContent now = readDisk();
     if (!(now == disk_)) {
         remember(takeIn(now));
@@ -259,6 +292,7 @@ bool DefaultsStore::write() {
 }
 
 DefaultsReload DefaultsStore::reload() {
+    const FolderLock lock(QFileInfo(path_).absolutePath());
     const DiskContent now = readDisk();
     if (!(now == disk_))
         remember(takeIn(now));

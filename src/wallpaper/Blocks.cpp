@@ -1,88 +1,15 @@
 #include "wallpaper/Blocks.h"
 
 #include "wallpaper/ImageCache.h"
+#include "wallpaper/ShadowBlur.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 namespace tesk {
-
-namespace {
-
-// One pass of a box blur of `radius` along the rows of an alpha plane.
-void blurRows(std::vector<int>& alpha, std::vector<int>& scratch, int width, int height,
-              int radius) {
-    const int window = 2 * radius + 1;
-    for (int y = 0; y < height; ++y) {
-        int* const row = alpha.data() + static_cast<std::ptrdiff_t>(y) * width;
-        std::copy(row, row + width, scratch.begin());
-        int sum = 0;
-        for (int i = 0; i <= radius && i < width; ++i)
-            sum += scratch[static_cast<std::size_t>(i)];
-        for (int i = 0; i < width; ++i) {
-            row[i] = sum / window;
-            if (i - radius >= 0)
-                sum -= scratch[static_cast<std::size_t>(i - radius)];
-            if (i + radius + 1 < width)
-                sum += scratch[static_cast<std::size_t>(i + radius + 1)];
-        }
-    }
-}
-
-// The same pass along the columns, a row at a time with one running sum
-// per column, so that memory is read in order.
-void blurColumns(std::vector<int>& alpha, std::vector<int>& scratch, int width, int height,
-                 int radius) {
-    const int window = 2 * radius + 1;
-    scratch = alpha;
-    const auto row = [&](int y) { return scratch.data() + static_cast<std::ptrdiff_t>(y) * width; };
-    std::vector<int> sums(static_cast<std::size_t>(width), 0);
-    for (int y = 0; y <= radius && y < height; ++y)
-        std::transform(sums.begin(), sums.end(), row(y), sums.begin(), std::plus<>());
-    for (int y = 0; y < height; ++y) {
-        int* const out = alpha.data() + static_cast<std::ptrdiff_t>(y) * width;
-        for (int x = 0; x < width; ++x)
-            out[x] = sums[static_cast<std::size_t>(x)] / window;
-        if (y - radius >= 0)
-            std::transform(sums.begin(), sums.end(), row(y - radius), sums.begin(), std::minus<>());
-        if (y + radius + 1 < height)
-            std::transform(sums.begin(), sums.end(), row(y + radius + 1), sums.begin(),
-                           std::plus<>());
-    }
-}
-
-// A Gaussian-like blur of the alpha of `image` (three box passes each way);
-// the colour is left to the caller.
-void blurAlpha(QImage& image, int radius) {
-    const int width = image.width();
-    const int height = image.height();
-    std::vector<int> alpha(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < width; ++x)
-            alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                  static_cast<std::size_t>(x)] = qAlpha(line[x]);
-    }
-    std::vector<int> scratch(static_cast<std::size_t>(width));
-    for (int pass = 0; pass < 3; ++pass) {
-        blurRows(alpha, scratch, width, height, radius);
-        blurColumns(alpha, scratch, width, height, radius);
-    }
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int a = alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                static_cast<std::size_t>(x)];
-            line[x] = qRgba(0, 0, 0, a);
-        }
-    }
-}
-
-}  // namespace
 
 QColor withOpacity(const QColor& color, qreal opacity) {
     QColor result = color;
@@ -302,17 +229,12 @@ QImage ShadowedTextView::drawShadow(const QRectF& area, qreal scale) const {
         mask.setRenderHint(QPainter::TextAntialiasing);
         mask.scale(scale, scale);
         mask.translate(r, r);
-        text_->paintGlyphs(mask);
+        text_->paintGlyphs(mask, TextView::Canvas::clear);
     }
     // Three box passes of a third of the radius each approach a Gaussian
     // that ends at the radius.
     const int passRadius = std::max(1, static_cast<int>(std::round(r * scale / 3)));
-    blurAlpha(image, passRadius);
-    {
-        QPainter tint(&image);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(image.rect(), shadow_.color);
-    }
+    blurAlpha(image, passRadius, shadow_.color);
     return image;
 }
 
@@ -406,13 +328,53 @@ void MetricChipView::layout(const QSizeF& size) {
     text_.place(QRectF(QPointF(textX, (size.height() - textSize.height()) / 2), textSize));
 }
 
-void MetricChipView::paint(QPainter& painter) const {
+namespace {
+
+void paintCard(QPainter& painter, const QSizeF& size, const QColor& fill) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(fill_);
-    painter.drawRoundedRect(QRectF(QPointF(0, 0), frame().size()), 12, 12);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), size), 12, 12);
     painter.restore();
+}
+
+// Pictures of chip cards, each drawn at the fraction of a pixel it is shown
+// at, so that copying one blends exactly the pixels filling the card would.
+ImageCache& cardPictures() {
+    static ImageCache cache(4 * 1024 * 1024);
+    return cache;
+}
+
+// Draws the card from a kept picture; false when the painter's transform
+// cannot copy one pixel for pixel.
+bool paintCardPicture(QPainter& painter, const QSizeF& size, const QColor& fill) {
+    const QTransform t = painter.deviceTransform();
+    const qreal scale = t.m11();
+    const qreal ratio = painter.device()->devicePixelRatio();
+    if (t.type() > QTransform::TxScale || t.m22() != scale || !(scale > 0) ||
+        1 / ratio * ratio != 1)
+        return false;
+    const QRect pixels =
+        t.mapRect(QRectF(QPointF(0, 0), size)).toAlignedRect().adjusted(-1, -1, 1, 1);
+    const QPointF origin(t.dx() - pixels.left(), t.dy() - pixels.top());
+    ContentKey key;
+    key.add(size.width()).add(size.height()).add(fill).add(scale).add(origin.x()).add(origin.y());
+    key.add(static_cast<int>(painter.renderHints()));
+    const QImage picture = cardPictures().obtain(key.bytes(), [&] {
+        return drawnPicture(pixels.size(), painter,
+                            QTransform(scale, 0, 0, scale, origin.x(), origin.y()),
+                            [&](QPainter& canvas) { paintCard(canvas, size, fill); });
+    });
+    copyPicture(painter, picture, pixels.topLeft());
+    return true;
+}
+
+}  // namespace
+
+void MetricChipView::paint(QPainter& painter) const {
+    if (!paintCardPicture(painter, frame().size(), fill_))
+        paintCard(painter, frame().size(), fill_);
     paintChild(painter, icon_);
     paintChild(painter, text_);
 }

@@ -38,6 +38,7 @@ public:
     void paint(QPainter& painter) const override;
     QMarginsF overflow() const override { return overflow_; }
     void addKey(ContentKey& key) const override;
+    std::vector<const View*> parts() const override { return partsOf(children_); }
 
 protected:
     QSizeF naturalSize(ProposedWidth width) const override;
@@ -71,6 +72,7 @@ public:
     void paint(QPainter& painter) const override;
     QMarginsF overflow() const override { return overflow_; }
     void addKey(ContentKey& key) const override;
+    std::vector<const View*> parts() const override { return partsOf(children_); }
 
 protected:
     QSizeF naturalSize(ProposedWidth width) const override;
@@ -142,6 +144,7 @@ public:
     void paint(QPainter& painter) const override;
     QMarginsF overflow() const override { return overflow_; }
     void addKey(ContentKey& key) const override;
+    std::vector<const View*> parts() const override { return {&row_}; }
 
 protected:
     QSizeF naturalSize(ProposedWidth width) const override;

@@ -60,6 +60,7 @@ public:
     void paint(QPainter& painter) const override;
     QMarginsF overflow() const override { return overflow_; }
     void addKey(ContentKey& key) const override;
+    std::vector<const View*> parts() const override { return partsOf(children_); }
     const Views& children() const { return children_; }
 
 protected:
@@ -101,6 +102,7 @@ public:
     void paint(QPainter& painter) const override;
     QMarginsF overflow() const override { return overflow_; }
     void addKey(ContentKey& key) const override;
+    std::vector<const View*> parts() const override { return partsOf(children_); }
     std::size_t count() const { return children_.size(); }
 
 protected:

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
+#include <optional>
 
 namespace tesk {
 
@@ -115,6 +116,46 @@ ImageCache& outlinedTexts() {
     // The clock's text changes every minute: room for the current ones.
     static ImageCache cache(2 * largestTextPicture);
     return cache;
+}
+
+// Pictures of single large glyphs, each filled as the painter fills it in
+// place: at the same distance from the canvas's left edge (how outlines are
+// filled depends on it), with the same transform, and only its top moved by
+// whole pixels. The clock's digits come back every minute.
+ImageCache& glyphPictures() {
+    static ImageCache cache(4 * largestTextPicture);
+    return cache;
+}
+
+struct PlacedGlyph {
+    QGlyphRun glyph;  // one glyph, at its position in the run
+    QRect pixels;     // where its ink may fall on the device, with room for antialiasing
+};
+
+// The glyphs of `runs` one by one, or nothing when two of them may touch the
+// same pixel (filled apart, their shared pixels would blend differently).
+std::optional<std::vector<PlacedGlyph>> separateGlyphs(const QList<QGlyphRun>& runs,
+                                                       const QPointF& origin,
+                                                       const QTransform& device) {
+    std::vector<PlacedGlyph> placed;
+    for (const QGlyphRun& run : runs) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i) {
+            QGlyphRun one = run;
+            one.setGlyphIndexes({indexes[i]});
+            one.setPositions({positions[i]});
+            const QRectF ink = font.boundingRect(indexes[i]).translated(origin + positions[i]);
+            const QRect pixels = device.mapRect(ink).toAlignedRect().adjusted(-2, -2, 2, 2);
+            for (const PlacedGlyph& other : placed) {
+                if (other.pixels.intersects(pixels))
+                    return std::nullopt;
+            }
+            placed.push_back({std::move(one), pixels});
+        }
+    }
+    return placed;
 }
 
 }  // namespace
@@ -252,16 +293,63 @@ void TextView::paint(QPainter& painter) const {
         paintGlyphs(painter);
 }
 
-void TextView::paintGlyphs(QPainter& painter) const {
+void TextView::paintGlyphs(QPainter& painter, Canvas canvas) const {
     painter.setFont(style_.font);
     painter.setPen(style_.color);
     qreal baseline = metrics_.ascent();
     for (const QString& line : lines_) {
         const LineGlyphs glyphs = glyphsOf({style_.font, line, painter.layoutDirection()});
-        for (const QGlyphRun& run : glyphs.runs)
-            painter.drawGlyphRun(QPointF(0, baseline - glyphs.ascent), run);
+        const QPointF origin(0, baseline - glyphs.ascent);
+        if (canvas != Canvas::clear || !paintGlyphPictures(painter, glyphs.runs, origin)) {
+            for (const QGlyphRun& run : glyphs.runs)
+                painter.drawGlyphRun(origin, run);
+        }
         baseline += metrics_.lineSpacing();
     }
+}
+
+bool TextView::paintGlyphPictures(QPainter& painter, const QList<QGlyphRun>& runs,
+                                  const QPointF& origin) const {
+    const QTransform t = painter.deviceTransform();
+    const qreal scale = t.m11();
+    const qreal ratio = painter.device()->devicePixelRatio();
+    if (t.type() > QTransform::TxScale || t.m22() != scale || !(scale > 0) ||
+        1 / ratio * ratio != 1 || !drawnAsOutlines(style_.font, scale) || painter.hasClipping() ||
+        painter.opacity() != 1 || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const std::optional<std::vector<PlacedGlyph>> glyphs = separateGlyphs(runs, origin, t);
+    if (!glyphs)
+        return false;
+    ContentKey common;
+    common.add(style_.font.toString()).add(style_.color).add(scale).add(t.dx());
+    common.add(static_cast<int>(painter.renderHints())).add(origin.x()).add(origin.y());
+    for (const PlacedGlyph& placed : *glyphs) {
+        const QRect& pixels = placed.pixels;
+        if (pixels.right() < 0 ||
+            qsizetype(pixels.right() + 1) * pixels.height() * 4 > largestTextPicture)
+            return false;
+    }
+    for (const PlacedGlyph& placed : *glyphs) {
+        const QRect& pixels = placed.pixels;
+        // The glyph's transform on a canvas whose top is the picture's.
+        const QTransform canvasTransform(scale, 0, 0, scale, t.dx(), t.dy() - pixels.top());
+        ContentKey key = common;
+        key.add(static_cast<int>(placed.glyph.glyphIndexes().front()));
+        key.add(placed.glyph.positions().front().x()).add(placed.glyph.positions().front().y());
+        key.add(canvasTransform.dy()).add(pixels.left()).add(pixels.width()).add(pixels.height());
+        const QImage picture = glyphPictures().obtain(key.bytes(), [&] {
+            const QSize canvas(pixels.right() + 1, pixels.height());
+            return drawnPicture(canvas, painter, canvasTransform,
+                                [&](QPainter& glyphCanvas) {
+                                    glyphCanvas.setFont(style_.font);
+                                    glyphCanvas.setPen(style_.color);
+                                    glyphCanvas.drawGlyphRun(origin, placed.glyph);
+                                })
+                .copy(pixels.left(), 0, pixels.width(), pixels.height());
+        });
+        copyPicture(painter, picture, pixels.topLeft());
+    }
+    return true;
 }
 
 QRectF TextView::inkBounds() const {
@@ -299,20 +387,14 @@ bool TextView::paintPicture(QPainter& painter) const {
     key.add(pixels.width()).add(pixels.height()).add(static_cast<int>(painter.renderHints()));
     key.add(static_cast<int>(painter.layoutDirection()));
     const QImage picture = outlinedTexts().obtain(key.bytes(), [&] {
-        QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter canvas(&image);
-        canvas.setRenderHints(painter.renderHints());
-        canvas.setLayoutDirection(painter.layoutDirection());
-        canvas.setTransform(QTransform(scale, 0, 0, scale, origin.x(), origin.y()));
-        paintGlyphs(canvas);
-        canvas.end();
-        return image;
+        return drawnPicture(pixels.size(), painter,
+                            QTransform(scale, 0, 0, scale, origin.x(), origin.y()),
+                            [&](QPainter& canvas) {
+                                canvas.setLayoutDirection(painter.layoutDirection());
+                                paintGlyphs(canvas, Canvas::clear);
+                            });
     });
-    painter.save();
-    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-    painter.drawImage(QPointF(pixels.topLeft()), picture);
-    painter.restore();
+    copyPicture(painter, picture, pixels.topLeft());
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QStringList>
 
 namespace tesk {
@@ -37,9 +38,13 @@ public:
     TextView(QString text, TextStyle style, Options options);
 
     void paint(QPainter& painter) const override;
-    // Draws the glyphs themselves, never from a kept picture (for a picture
-    // that is kept itself).
-    void paintGlyphs(QPainter& painter) const;
+    // What lies under the text where it is drawn: anything, or nothing yet
+    // (a fresh transparent canvas, on which large glyphs that touch no other
+    // glyph's pixels come from kept pictures of each).
+    enum class Canvas { any, clear };
+    // Draws the glyphs themselves, never from a kept picture of the whole
+    // text (for a picture that is kept itself).
+    void paintGlyphs(QPainter& painter, Canvas canvas = Canvas::any) const;
     QMarginsF overflow() const override;
     void addKey(ContentKey& key) const override;
 
@@ -67,6 +72,9 @@ private:
     qreal heightFor(int lineCount) const;
     // Large texts are drawn from a kept picture of them; false when this one is not.
     bool paintPicture(QPainter& painter) const;
+    // Draws the glyphs of `runs` from kept pictures of each; false when they cannot be.
+    bool paintGlyphPictures(QPainter& painter, const QList<QGlyphRun>& runs,
+                            const QPointF& origin) const;
     QRectF inkBounds() const;
 
     QString text_;

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 namespace tesk {
 
@@ -65,6 +66,61 @@ ContentKey View::contentKey() const {
     ContentKey key;
     addKey(key);
     return key;
+}
+
+namespace {
+
+void addChanges(QRegion& region, const View& now, const View& before, QPointF origin) {
+    if (now.frame() == before.frame() && typeid(now) == typeid(before)) {
+        const std::vector<const View*> nowParts = now.parts();
+        const std::vector<const View*> beforeParts = before.parts();
+        if (!nowParts.empty() && nowParts.size() == beforeParts.size()) {
+            const QPointF inner = origin + now.frame().topLeft();
+            for (std::size_t i = 0; i < nowParts.size(); ++i)
+                addChanges(region, *nowParts[i], *beforeParts[i], inner);
+            return;
+        }
+        if (nowParts.empty() && beforeParts.empty() && now.contentKey() == before.contentKey())
+            return;
+    }
+    for (const View* view : {&now, &before})
+        region += view->frame().marginsAdded(view->overflow()).translated(origin).toAlignedRect();
+}
+
+}  // namespace
+
+QRegion changedArea(const View& now, const View& before, QPointF origin) {
+    QRegion region;
+    addChanges(region, now, before, origin);
+    return region;
+}
+
+QImage drawnPicture(const QSize& size, const QPainter& like, const QTransform& transform,
+                    const std::function<void(QPainter&)>& draw) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter canvas(&image);
+    canvas.setRenderHints(like.renderHints());
+    canvas.setTransform(transform);
+    draw(canvas);
+    canvas.end();
+    return image;
+}
+
+void copyPicture(QPainter& painter, const QImage& picture, const QPoint& at) {
+    const qreal ratio = painter.device()->devicePixelRatio();
+    painter.save();
+    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    painter.drawImage(QPointF(at), picture);
+    painter.restore();
+}
+
+std::vector<const View*> partsOf(const Views& views) {
+    std::vector<const View*> parts;
+    parts.reserve(views.size());
+    for (const ViewPtr& view : views)
+        parts.push_back(view.get());
+    return parts;
 }
 
 void View::paintChild(QPainter& painter, const View& child) {

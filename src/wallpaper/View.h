@@ -8,10 +8,14 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QMarginsF>
 #include <QRectF>
+#include <QRegion>
 #include <QSizeF>
 #include <QString>
+#include <QTransform>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -59,6 +63,9 @@ public:
     virtual QMarginsF overflow() const { return {}; }
     // Appends everything that decides how the view looks.
     virtual void addKey(ContentKey& key) const = 0;
+    // The views this one draws, in order, when it draws nothing of its own;
+    // empty for a view that draws.
+    virtual std::vector<const View*> parts() const { return {}; }
 
     ContentKey contentKey() const;
 
@@ -81,6 +88,25 @@ private:
 
 using ViewPtr = std::unique_ptr<View>;
 using Views = std::vector<ViewPtr>;
+
+// Where `now` draws differently from `before`, two views placed in the same
+// parent whose origin is at `origin`: in points, rounded outwards. Views that
+// only arrange parts, at the same frame, are compared part by part, so a
+// changed text repaints that text; anything else covers both views whole.
+QRegion changedArea(const View& now, const View& before, QPointF origin = {});
+
+// A transparent picture `size` pixels large with `draw` painted on it through
+// `transform`, with the render hints of `like`: copied onto `like`'s device
+// it blends exactly the pixels drawing there would, where nothing else lies
+// under the drawing.
+QImage drawnPicture(const QSize& size, const QPainter& like, const QTransform& transform,
+                    const std::function<void(QPainter&)>& draw);
+// Copies `picture` onto the painter's device with its top-left corner at the
+// device pixel `at`, whatever the painter's transform.
+void copyPicture(QPainter& painter, const QImage& picture, const QPoint& at);
+
+// The views of `views`, for View::parts().
+std::vector<const View*> partsOf(const Views& views);
 
 // A finite, non-negative length; anything else is 0.
 qreal sanitizedLength(qreal value);

@@ -139,7 +139,8 @@ bool unaffected(const FlowRow& row, const WallpaperScene::ChangedFields* changed
 
 std::vector<WallpaperScene::Slot> WallpaperScene::buildSlots(const WallpaperSources& sources,
                                                              const WidgetContext& context,
-                                                             const ChangedFields* changed) {
+                                                             const ChangedFields* changed,
+                                                             std::vector<Slot>& previous) {
     std::vector<WidgetKind> kinds =
         orderedKinds(sources.state, sources.prefs, sources.integrations);
     const auto clock = std::find(kinds.begin(), kinds.end(), WidgetKind::clock);
@@ -149,13 +150,16 @@ std::vector<WallpaperScene::Slot> WallpaperScene::buildSlots(const WallpaperSour
 
     std::vector<Slot> built;
     const auto oldSlot = [&](const QString& identity) -> Slot* {
-        for (Slot& old : slots_) {
+        for (Slot& old : previous) {
             if (old.view && old.identity == identity)
                 return &old;
         }
         return nullptr;
     };
-    const auto add = [&](QString identity, ViewPtr view) {
+    const auto keep = [&](Slot& old) {
+        built.push_back({old.identity, std::move(old.view), old.key, old.content, true});
+    };
+    const auto add = [&](QString identity, ViewPtr view, std::optional<ContentKey> content) {
         if (!view)
             return;
         ContentKey key = view->contentKey();
@@ -164,34 +168,46 @@ std::vector<WallpaperScene::Slot> WallpaperScene::buildSlots(const WallpaperSour
         const bool same = old && old->key == key;
         if (same)
             view = std::move(old->view);
-        built.push_back({std::move(identity), std::move(view), std::move(key), same});
+        built.push_back(
+            {std::move(identity), std::move(view), std::move(key), std::move(content), same});
+    };
+    const auto addWidget = [&](const FlowRow& row, const QString& identity) {
+        Slot* old = oldSlot(identity);
+        // A widget whose fields did not change is not even built again, nor
+        // one whose texts came out the same.
+        if (old && unaffected(row, changed)) {
+            keep(*old);
+            return;
+        }
+        std::optional<ContentKey> content = localWidgetContent(*row.widget, context);
+        if (old && changed && content && old->content == content) {
+            keep(*old);
+            return;
+        }
+        add(identity, sizedWidget(*row.widget, context), std::move(content));
     };
     for (const FlowRow& row : flowRows(kinds)) {
-        // A widget whose fields did not change is not even built again.
-        if (Slot* old = unaffected(row, changed) ? oldSlot(row.identity()) : nullptr) {
-            built.push_back({old->identity, std::move(old->view), old->key, true});
+        if (row.widget) {
+            addWidget(row, row.identity());
             continue;
         }
-        if (row.widget) {
-            add(row.identity(), sizedWidget(*row.widget, context));
+        if (Slot* old = unaffected(row, changed) ? oldSlot(row.identity()) : nullptr) {
+            keep(*old);
             continue;
         }
         Views cards = integrations_->cards(row.cards, context);
         if (!cards.empty()) {
-            add(row.identity(), std::make_unique<FlowView>(FixedColumnFlow{.columns = 2,
-                                                                           .spacing = 12,
-                                                                           .fixedColumnWidth = 240,
-                                                                           .maxColumnWidth = 260},
-                                                           std::move(cards)));
+            add(row.identity(),
+                std::make_unique<FlowView>(FixedColumnFlow{.columns = 2,
+                                                           .spacing = 12,
+                                                           .fixedColumnWidth = 240,
+                                                           .maxColumnWidth = 260},
+                                           std::move(cards)),
+                std::nullopt);
         }
     }
-    if (hasClock) {
-        const FlowRow clockRow{WidgetKind::clock, {}};
-        if (Slot* old = unaffected(clockRow, changed) ? oldSlot(clockIdentity) : nullptr)
-            built.push_back({old->identity, std::move(old->view), old->key, true});
-        else
-            add(clockIdentity, sizedWidget(WidgetKind::clock, context));
-    }
+    if (hasClock)
+        addWidget(FlowRow{WidgetKind::clock, {}}, clockIdentity);
     return built;
 }
 
@@ -219,7 +235,7 @@ void WallpaperScene::arrange(bool anchorsClock, const std::vector<PlacedWidget>&
 }
 
 QRegion WallpaperScene::changedArea(const std::vector<PlacedWidget>& before,
-                                    const std::vector<ContentKey>& keysBefore) const {
+                                    const std::vector<Slot>& previous) const {
     QRegion changed;
     for (std::size_t i = 0; i < placed_.size(); ++i) {
         const PlacedWidget& now = placed_[i];
@@ -230,11 +246,16 @@ QRegion WallpaperScene::changedArea(const std::vector<PlacedWidget>& before,
             changed += outward(now.paintBounds);
             continue;
         }
-        const std::size_t oldIndex = static_cast<std::size_t>(old - before.begin());
-        if (old->frame != now.frame || !(keysBefore[oldIndex] == slots_[i].key)) {
-            changed += outward(old->paintBounds);
-            changed += outward(now.paintBounds);
+        const Slot& oldSlot = previous[static_cast<std::size_t>(old - before.begin())];
+        if (old->frame == now.frame && oldSlot.key == slots_[i].key)
+            continue;
+        // A widget rebuilt in place repaints only its parts that look different.
+        if (old->frame == now.frame && oldSlot.view) {
+            changed += tesk::changedArea(*slots_[i].view, *oldSlot.view);
+            continue;
         }
+        changed += outward(old->paintBounds);
+        changed += outward(now.paintBounds);
     }
     for (const PlacedWidget& old : before) {
         const bool kept = std::any_of(placed_.begin(), placed_.end(), [&](const PlacedWidget& p) {
@@ -255,9 +276,7 @@ QRegion WallpaperScene::update(const WallpaperSources& sources, const QSizeF& wi
                             drawsBackground != drawsBackground_;
 
     const std::vector<PlacedWidget> before = placed_;
-    std::vector<ContentKey> keysBefore;
-    for (const Slot& slot : slots_)
-        keysBefore.push_back(slot.key);
+    std::vector<Slot> previous = std::move(slots_);
 
     palette_ = palette;
     drawsBackground_ = drawsBackground;
@@ -277,7 +296,7 @@ QRegion WallpaperScene::update(const WallpaperSources& sources, const QSizeF& wi
                                 framing::numberStyle(sources.prefs),
                                 sources.averageActiveSeconds,
                                 sources.describeWeather};
-    slots_ = buildSlots(sources, context, everything ? nullptr : changed);
+    slots_ = buildSlots(sources, context, everything ? nullptr : changed, previous);
     const bool allKept =
         !everything && slots_.size() == before.size() &&
         std::all_of(slots_.begin(), slots_.end(), [&](const Slot& s) { return s.kept; }) &&
@@ -291,7 +310,7 @@ QRegion WallpaperScene::update(const WallpaperSources& sources, const QSizeF& wi
 
     if (everything)
         return QRegion(outward(QRectF(QPointF(0, 0), size)));
-    return changedArea(before, keysBefore);
+    return changedArea(before, previous);
 }
 
 void WallpaperScene::paint(QPainter& painter, const QRegion& area) {

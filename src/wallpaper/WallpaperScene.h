@@ -107,15 +107,19 @@ private:
         QString identity;
         ViewPtr view;
         ContentKey key;
+        // What the widget shows, where its texts tell it (localWidgetContent).
+        std::optional<ContentKey> content;
         bool kept = false;  // the same view as before the update
     };
 
+    // The widgets of the new snapshot, taking over the views of `previous`
+    // that stay as they are.
     std::vector<Slot> buildSlots(const WallpaperSources& sources, const WidgetContext& context,
-                                 const ChangedFields* changed);
+                                 const ChangedFields* changed, std::vector<Slot>& previous);
     ViewPtr sizedWidget(WidgetKind kind, const WidgetContext& context) const;
     void arrange(bool anchorsClock, const std::vector<PlacedWidget>& before);
     QRegion changedArea(const std::vector<PlacedWidget>& before,
-                        const std::vector<ContentKey>& keysBefore) const;
+                        const std::vector<Slot>& previous) const;
 
     // Declared first: the views hold references to it.
     IconLibrary icons_;

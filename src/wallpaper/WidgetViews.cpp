@@ -39,13 +39,12 @@ ViewPtr clockWidget(const WidgetContext& c) {
         8);
 }
 
-ViewPtr weatherWidget(const WidgetContext& c) {
+Chip weatherLine(const WidgetContext& c) {
     const std::optional<WeatherInfo>& weather = c.state.weather();
     WeatherCondition condition{QString(), QStringLiteral("location.slash")};
     if (weather && c.describeWeather)
         condition = c.describeWeather(weather->code, weather->isDay);
-    return calmLine(framing::weather(weather, condition.label, c.numbers), condition.symbol,
-                    c.style());
+    return {condition.symbol, framing::weather(weather, condition.label, c.numbers)};
 }
 
 ViewPtr rankingRow(const AppUsage& app, double firstSeconds, const WidgetContext& c) {
@@ -119,13 +118,14 @@ ViewPtr desktopWidget(const WidgetContext& c) {
     return sectionWidget(QStringLiteral("Your desktop"), column(std::move(parts), 10), c.palette);
 }
 
-ViewPtr machineWidget(const WidgetContext& c) {
+std::vector<Chip> machineWidgetChips(const WidgetContext& c) {
     const AppState& s = c.state;
-    return sectionWidget(
-        QStringLiteral("Your machine"),
-        chipGrid(machineChips(s.battery(), s.load(), s.disk(), s.network(), s.uptimeSeconds()),
-                 c.style()),
-        c.palette);
+    return machineChips(s.battery(), s.load(), s.disk(), s.network(), s.uptimeSeconds());
+}
+
+ViewPtr machineWidget(const WidgetContext& c) {
+    return sectionWidget(QStringLiteral("Your machine"), chipGrid(machineWidgetChips(c), c.style()),
+                         c.palette);
 }
 
 ViewPtr quoteWidget(const WidgetContext& c) {
@@ -162,15 +162,19 @@ ViewPtr remindersWidget(const WidgetContext& c) {
     return sectionWidget(QStringLiteral("Reminders"), column(std::move(lines), 6), c.palette);
 }
 
-ViewPtr countdownsWidget(const WidgetContext& c) {
+std::vector<Chip> countdownChips(const WidgetContext& c) {
     const QDateTime& now = c.state.now();
-    const std::vector<DueCountdown> due = dueCountdowns(c.prefs.countdowns(), now, countdownsShown);
-    if (due.empty())
-        return nullptr;
     std::vector<Chip> chips;
-    for (const DueCountdown& countdown : due)
+    for (const DueCountdown& countdown : dueCountdowns(c.prefs.countdowns(), now, countdownsShown))
         chips.push_back({QStringLiteral("calendar.badge.clock"),
                          countdownText(countdown.event, countdown.effective, now)});
+    return chips;
+}
+
+ViewPtr countdownsWidget(const WidgetContext& c) {
+    const std::vector<Chip> chips = countdownChips(c);
+    if (chips.empty())
+        return nullptr;
     return sectionWidget(QStringLiteral("Counting down"), chipGrid(chips, c.style()), c.palette);
 }
 
@@ -238,22 +242,50 @@ ViewPtr issWidget(const WidgetContext& c) {
                                      RowView::Options{10, RowView::Alignment::top, 1, 24, {3, 0}});
 }
 
+// The symbol and text of the widgets that are one calm line.
+std::optional<Chip> calmLineContent(WidgetKind kind, const WidgetContext& c) {
+    const AppState& s = c.state;
+    switch (kind) {
+        case WidgetKind::weather:
+            return weatherLine(c);
+        case WidgetKind::meeting:
+            return Chip{QStringLiteral("calendar"),
+                        framing::nextMeeting(s.calendar(), c.prefs.use24HourClock())};
+        case WidgetKind::currentApp:
+            return Chip{QStringLiteral("app.dashed"), currentAppLine(s.currentAppName())};
+        case WidgetKind::sun:
+            return Chip{QStringLiteral("sunset"),
+                        sunText(s.solar(), s.now(), c.prefs.use24HourClock())
+                            .value_or(QStringLiteral("Sunset will appear with location"))};
+        case WidgetKind::airQuality:
+            return Chip{QStringLiteral("aqi.medium"), airQualityText(s.airQuality())};
+        default:
+            return std::nullopt;
+    }
+}
+
 }  // namespace
 
+std::optional<ContentKey> localWidgetContent(WidgetKind kind, const WidgetContext& c) {
+    ContentKey key;
+    key.add(rawValue(kind));
+    if (const std::optional<Chip> line = calmLineContent(kind, c)) {
+        key.add(line->icon).add(line->text);
+        return key;
+    }
+    if (kind != WidgetKind::machine && kind != WidgetKind::countdowns)
+        return std::nullopt;
+    for (const Chip& chip : kind == WidgetKind::machine ? machineWidgetChips(c) : countdownChips(c))
+        key.add(chip.icon).add(chip.text);
+    return key;
+}
+
 ViewPtr localWidget(WidgetKind kind, const WidgetContext& c) {
-    const BlockStyle style = c.style();
-    const AppState& s = c.state;
+    if (const std::optional<Chip> line = calmLineContent(kind, c))
+        return calmLine(line->text, line->icon, c.style());
     switch (kind) {
         case WidgetKind::clock:
             return clockWidget(c);
-        case WidgetKind::weather:
-            return weatherWidget(c);
-        case WidgetKind::meeting:
-            return calmLine(framing::nextMeeting(s.calendar(), c.prefs.use24HourClock()),
-                            QStringLiteral("calendar"), style);
-        case WidgetKind::currentApp:
-            return calmLine(currentAppLine(s.currentAppName()), QStringLiteral("app.dashed"),
-                            style);
         case WidgetKind::topApp:
             return topAppWidget(c);
         case WidgetKind::appRanking:
@@ -274,12 +306,6 @@ ViewPtr localWidget(WidgetKind kind, const WidgetContext& c) {
             return progressWidget(c);
         case WidgetKind::devices:
             return devicesWidget(c);
-        case WidgetKind::sun:
-            return calmLine(sunText(s.solar(), s.now(), c.prefs.use24HourClock())
-                                .value_or(QStringLiteral("Sunset will appear with location")),
-                            QStringLiteral("sunset"), style);
-        case WidgetKind::airQuality:
-            return calmLine(airQualityText(s.airQuality()), QStringLiteral("aqi.medium"), style);
         case WidgetKind::onThisDay:
             return onThisDayWidget(c);
         case WidgetKind::iss:

@@ -41,4 +41,11 @@ struct WidgetContext {
 // draw, and for a widget with nothing to show.
 ViewPtr localWidget(WidgetKind kind, const WidgetContext& context);
 
+// Everything the local widget of `kind` shows, for the kinds whose texts
+// tell it without building their view (calm lines, the machine's and the
+// countdowns' chips);
+// nothing for the others. Two equal keys under the same preferences and
+// palette draw the same widget.
+std::optional<ContentKey> localWidgetContent(WidgetKind kind, const WidgetContext& context);
+
 }  // namespace tesk

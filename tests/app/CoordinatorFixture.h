@@ -76,7 +76,7 @@ public:
     // One fast tick after `seconds` of wall time.
     void tickAfter(double seconds) {
         clock.advance(seconds);
-        coordinator->fastTick();
+        coordinator->countTime();
     }
 
     std::optional<std::pair<ActivitySummary, InputRhythm>> storedDay(const QDate& day) {

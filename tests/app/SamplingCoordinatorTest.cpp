@@ -1,4 +1,5 @@
 #include "CoordinatorFixture.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,10 @@ void saveHistoryDay(UsageStore& store, const QDate& day, double activeSeconds, q
     store.saveDailyStats(summary, rhythm, dayKey(day));
 }
 
-TEST(SamplingCoordinator, ContinuesTodaysStoredTotalsFromTheFirstTick) {
+// The stored day is published whole as soon as the coordinator exists, so a
+// snapshot taken before the first tick never pairs today's applications
+// with empty totals.
+TEST(SamplingCoordinator, ContinuesTodaysStoredTotalsFromTheStart) {
     CoordinatorFixture f(localTime(2026, 3, 10, 14, 0));
     const QString today = dayKey(kDay);
     f.store->saveAppUsage({{QStringLiteral("editor"), QStringLiteral("Editor"), 100, {}},
@@ -52,8 +56,6 @@ TEST(SamplingCoordinator, ContinuesTodaysStoredTotalsFromTheFirstTick) {
     ASSERT_EQ(f.state->rankedApps().size(), 2u);
     EXPECT_EQ(f.state->rankedApps()[0].bundleID, QStringLiteral("browser"));
     EXPECT_EQ(f.state->topApp()->bundleID, QStringLiteral("browser"));
-    // Shown with the applications, before the first tick: a snapshot taken
-    // then never pairs the day's applications with no typing.
     EXPECT_EQ(f.state->rhythm().totalKeystrokes, 500);
     EXPECT_EQ(f.state->rhythm().mouseClicks, 20);
     EXPECT_DOUBLE_EQ(f.state->activity().activeSeconds, 1000);
@@ -74,13 +76,13 @@ TEST(SamplingCoordinator, ContinuesTodaysStoredTotalsFromTheFirstTick) {
 }
 
 // Intervals of whole seconds on whole-second timers: the ticks that fall due
-// together share one wake-up of the process.
-TEST(SamplingCoordinator, ItsFiveTimersRunInWholeSecondsAndShareWakeUps) {
+// together share one wake-up of the process, and nothing wakes it every second.
+TEST(SamplingCoordinator, ItsFourTimersRunInWholeSecondsAndShareWakeUps) {
     CoordinatorFixture f(localTime(2026, 3, 10, 9, 0, 55));
     f.build();
     f.coordinator->start();
     const QList<QTimer*> timers = f.coordinator->findChildren<QTimer*>();
-    ASSERT_EQ(timers.size(), 5);
+    ASSERT_EQ(timers.size(), 4);
     QList<int> intervals;
     for (const QTimer* timer : timers) {
         EXPECT_EQ(timer->timerType(), Qt::VeryCoarseTimer);
@@ -88,29 +90,61 @@ TEST(SamplingCoordinator, ItsFiveTimersRunInWholeSecondsAndShareWakeUps) {
         intervals << timer->interval();
     }
     std::sort(intervals.begin(), intervals.end());
-    EXPECT_EQ(intervals, (QList<int>{1000, 3000, 45000, 60000, 600000}));
+    EXPECT_EQ(intervals, (QList<int>{3000, 45000, 60000, 600000}));
 }
 
-TEST(SamplingCoordinator, PublishesOnTheFirstAndEveryFifthTick) {
-    CoordinatorFixture f(localTime(2026, 3, 10, 9, 0, 55));
+// Time is counted every 3 s; a switch between two counts splits the interval
+// at the switch, so each application gets the seconds it was really in front,
+// and the longest focus follows the same split.
+TEST(SamplingCoordinator, ASwitchBetweenTwoCountsSplitsTheTimeAtTheSwitch) {
+    CoordinatorFixture f(localTime(2026, 3, 10, 9, 0));
+    f.build();
+    f.frontmost.show(QStringLiteral("editor"));
+    f.coordinator->countTime();
+    f.tickAfter(3);
+
+    f.clock.advance(2);
+    f.frontmost.show(QStringLiteral("browser"));
+    f.coordinator->onActivation();
+    EXPECT_EQ(f.state->currentAppName(), QStringLiteral("browser App"));
+    f.tickAfter(1);
+    f.tickAfter(3);
+
+    const QHash<QString, AppUsage>& usage = f.appUsage->usageByBundle();
+    EXPECT_DOUBLE_EQ(usage.value(QStringLiteral("editor")).seconds, 5);
+    EXPECT_DOUBLE_EQ(usage.value(QStringLiteral("browser")).seconds, 4);
+    EXPECT_DOUBLE_EQ(f.activity->summary.longestFocusSeconds, 5);
+    EXPECT_EQ(f.activity->summary.longestFocusApp, QStringLiteral("editor App"));
+}
+
+// The clock turns at the minute's start even when no tick falls there.
+TEST(SamplingCoordinator, TheMinuteIsPublishedAsItBegins) {
+    CoordinatorFixture f(localTime(2026, 3, 10, 9, 0, 59).addMSecs(900));
+    f.build();
+    f.coordinator->start();
+    f.clock.set(localTime(2026, 3, 10, 9, 1, 0).addMSecs(2));
+    EXPECT_TRUE(test::eventually([&] { return f.state->now() >= localTime(2026, 3, 10, 9, 1); }));
+}
+
+TEST(SamplingCoordinator, PublishesTheTotalsOnTheFirstAndEveryOtherCount) {
+    CoordinatorFixture f(localTime(2026, 3, 10, 9, 0, 54));
     f.build();
     f.frontmost.show(QStringLiteral("editor"));
     FieldRecorder recorder(*f.state);
 
-    const QSet<Field> everyFifth{Field::now, Field::currentAppName, Field::rhythm, Field::activity,
-                                 Field::rankedApps};
-    f.coordinator->fastTick();
-    EXPECT_EQ(recorder.take(), everyFifth);
+    const QSet<Field> totals{Field::rhythm, Field::activity, Field::rankedApps};
+    f.coordinator->countTime();
+    EXPECT_EQ(recorder.take(), (totals + QSet<Field>{Field::now, Field::currentAppName}));
 
-    f.tickAfter(1);  // same app, same minute
+    f.tickAfter(3);  // same app, same minute
     EXPECT_EQ(recorder.take(), QSet<Field>{});
-    f.tickAfter(4);  // 09:01:00, a new minute
-    EXPECT_EQ(recorder.take(), QSet<Field>{Field::now});
+    f.tickAfter(3);  // 09:01:00, a new minute
+    EXPECT_EQ(recorder.take(), (totals + QSet<Field>{Field::now}));
     f.frontmost.show(QStringLiteral("browser"));
-    f.tickAfter(1);
+    f.tickAfter(3);
     EXPECT_EQ(recorder.take(), QSet<Field>{Field::currentAppName});
-    f.tickAfter(1);  // fifth tick
-    EXPECT_EQ(recorder.take(), (QSet<Field>{Field::rhythm, Field::activity, Field::rankedApps}));
+    f.tickAfter(3);
+    EXPECT_EQ(recorder.take(), totals);
     EXPECT_EQ(f.state->now(), localTime(2026, 3, 10, 9, 1, 0));
 }
 

@@ -76,6 +76,26 @@ TEST_F(AppUsageMonitorTest, IdleAndDroppedIntervalsCountNoTimeButFollowTheFront)
     EXPECT_DOUBLE_EQ(secondsOf(browser), 1);
 }
 
+// At a switch the interval since the last tick belongs to the application
+// that was in front until then, not to the one the source reports now; idle
+// time is not counted either way.
+TEST_F(AppUsageMonitorTest, ClosingAnIntervalCreditsTheApplicationSeenAtTheLastTick) {
+    clock.advance(2);
+    monitor.closeInterval(false);  // nothing seen yet
+    front.bringToFront(editor, QStringLiteral("Editor"));
+    seconds(1);
+    clock.advance(2);
+    front.bringToFront(browser);
+    monitor.closeInterval(false);
+    clock.advance(2);
+    monitor.closeInterval(true);
+    seconds(1);
+
+    EXPECT_DOUBLE_EQ(secondsOf(editor), 3);
+    EXPECT_DOUBLE_EQ(secondsOf(browser), 1);
+    EXPECT_EQ(monitor.usageByBundle().size(), 2);
+}
+
 TEST_F(AppUsageMonitorTest, NoApplicationInFrontKeepsTheCurrentFields) {
     front.bringToFront(editor, QStringLiteral("Editor"));
     seconds(1);

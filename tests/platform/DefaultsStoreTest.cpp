@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <thread>
 
 namespace tesk {
 namespace {
@@ -85,6 +86,34 @@ TEST(DefaultsStore, ValuesSurviveANewStoreOnTheSameFile) {
     EXPECT_EQ(reopened.dataValue(QStringLiteral("a")), QJsonValue(QJsonArray{"x", 2}));
     // The file is the JSON object itself, readable by hand.
     EXPECT_EQ(fileObject(path).value(QStringLiteral("o")).toObject().value("clock"), "off");
+}
+
+// The running program and a command (here two stores on their own threads,
+// as two processes would be) writing the same file at the same time: every
+// key either of them wrote is in the file afterwards.
+TEST(DefaultsStore, TwoWritersAtOnceLoseNothing) {
+    test::TempDir dir;
+    const QString path = dir.file(QStringLiteral("Vimo/defaults.json"));
+    constexpr int keysEach = 60;
+    const auto writeKeys = [&](const QString& prefix) {
+        DefaultsStore store(path);
+        for (int i = 0; i < keysEach; ++i)
+            store.setInt(prefix + QString::number(i), i);
+    };
+    std::thread first(writeKeys, QStringLiteral("first."));
+    std::thread second(writeKeys, QStringLiteral("second."));
+    first.join();
+    second.join();
+
+    const QJsonObject written = fileObject(path);
+    QStringList missing;
+    for (const QString& prefix : {QStringLiteral("first."), QStringLiteral("second.")}) {
+        for (int i = 0; i < keysEach; ++i) {
+            if (!written.contains(prefix + QString::number(i)))
+                missing << prefix + QString::number(i);
+        }
+    }
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST(DefaultsStore, RemoveDeletesTheMemberFromTheFile) {

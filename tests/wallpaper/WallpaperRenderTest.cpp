@@ -3,6 +3,8 @@
 
 #include "wallpaper/AmbientBackground.h"
 #include "wallpaper/ImageCache.h"
+#include "wallpaper/TextView.h"
+#include "wallpaper/WallpaperFonts.h"
 #include "wallpaper/WallpaperRenderer.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +173,41 @@ TEST(WallpaperRender, LettersTheBundledFontsLackComeFromASystemFont) {
     }
     // Text the rounded family covers keeps its weight.
     EXPECT_EQ(fontForText(roundedFont(17, FontWeight::light), "Editor").weight(), QFont::Light);
+}
+
+// Large glyphs on a clear canvas come from kept pictures of each glyph:
+// exactly the pixels filling their outlines in place makes, wherever the
+// text stands, and drawn in place where two glyphs would share pixels.
+TEST(WallpaperRender, LargeGlyphsFromKeptPicturesMatchGlyphsFilledInPlace) {
+    struct Case {
+        QString text;
+        QPointF at;
+        qreal scale;
+    };
+    const Case cases[] = {
+        {QStringLiteral("10:15"), {48.3, 20.7}, 1},
+        {QStringLiteral("23:59"), {48.3, 20.7}, 2},
+        {QStringLiteral("7:08"), {10.45, 3.1}, 1.5},
+        {QStringLiteral("ffiWAV"), {3.2, 1.9}, 2},  // letters that kern and touch
+    };
+    for (const Case& c : cases) {
+        TextView text(c.text, TextStyle{roundedFont(84, FontWeight::thin), Qt::white});
+        text.place(QRectF(c.at, text.measure(std::nullopt)));
+        const auto draw = [&](TextView::Canvas canvas) {
+            QImage image(QSize(600, 160) * c.scale, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+            painter.scale(c.scale, c.scale);
+            painter.translate(c.at);
+            text.paintGlyphs(painter, canvas);
+            return image;
+        };
+        const QImage inPlace = draw(TextView::Canvas::any);
+        for (int round = 0; round < 2; ++round)  // drawn, then kept
+            EXPECT_TRUE(draw(TextView::Canvas::clear) == inPlace) << c.text.toStdString();
+        EXPECT_FALSE(inkBounds(inPlace).isEmpty());
+    }
 }
 
 TEST(WallpaperRender, HiDpiImagesDrawTextAtFullResolution) {
@@ -367,6 +404,15 @@ TEST(WallpaperRender, BadInputWidgetsStayWithinTheirFrames) {
     }
 }
 
+// A widget rebuilt with one chip's text changed repaints that chip alone.
+void expectOneChipOf(const WallpaperScene& scene, const char* widget, const QRegion& changed) {
+    const PlacedWidget& placed = placedNamed(scene, widget);
+    EXPECT_TRUE((changed - placed.paintBounds.toAlignedRect()).isEmpty());
+    EXPECT_EQ(changed.rectCount(), 1);
+    EXPECT_NEAR(changed.boundingRect().height(), 38, 1);
+    EXPECT_NEAR(changed.boundingRect().width(), 240, 1);
+}
+
 TEST(WallpaperRender, OnlyTheClockChangesWhenOnlyTheMinuteChanges) {
     WallpaperFixture f;
     f.state.setSolar({});  // the sun line would count down with the minute
@@ -377,13 +423,16 @@ TEST(WallpaperRender, OnlyTheClockChangesWhenOnlyTheMinuteChanges) {
 
     f.state.setNow(localTime(2026, 3, 11, 10, 16));
     const QRegion minute = scene.update(f.sources(), QSizeF(1920, 1080));
-    const QRect clock = placedNamed(scene, "clock").paintBounds.toAlignedRect();
-    EXPECT_EQ(minute, QRegion(clock));
-    EXPECT_GT(clock.width(), placedNamed(scene, "clock").frame.width());  // with its shadow
+    const PlacedWidget& clock = placedNamed(scene, "clock");
+    // The time with its shadow, not the greeting above it nor the date below.
+    EXPECT_FALSE(minute.isEmpty());
+    EXPECT_TRUE((minute - clock.paintBounds.toAlignedRect()).isEmpty());
+    EXPECT_GT(minute.boundingRect().width(), clock.frame.width());
+    EXPECT_LT(minute.boundingRect().height(), clock.frame.height());
 
     f.state.setLoad({0.91, 8'000'000'000, 16'000'000'000, 0.5});
     const QRegion cpu = scene.update(f.sources(), QSizeF(1920, 1080));
-    EXPECT_EQ(cpu, QRegion(placedNamed(scene, "machine").paintBounds.toAlignedRect()));
+    expectOneChipOf(scene, "machine", cpu);
 }
 
 // Told which snapshot fields changed, the scene keeps every other widget as it
@@ -399,7 +448,7 @@ TEST(WallpaperRender, NamedChangesRebuildOnlyTheWidgetsThatDrawThem) {
     const WallpaperScene::ChangedFields load{AppState::Field::load};
     const QRegion expected = full.update(f.sources(), QSizeF(1920, 1080));
     EXPECT_EQ(told.update(f.sources(), QSizeF(1920, 1080), &load), expected);
-    EXPECT_EQ(expected, QRegion(placedNamed(told, "machine").paintBounds.toAlignedRect()));
+    expectOneChipOf(told, "machine", expected);
 
     // A field no widget on screen draws changes nothing at all.
     f.state.setApod(APODInfo{QStringLiteral("Stars"), QStringLiteral("2026-03-11"), {}});
@@ -463,6 +512,21 @@ TEST(WallpaperRender, PartialRepaintMatchesAFullRender) {
     }
     const QImage fresh = renderWallpaper(f.sources(), QSize(1600, 900), 2);
     EXPECT_EQ(differingPixels(image, fresh, image.rect()), 0);
+
+    // A new sample of the vitals repaints one chip of the machine's widget.
+    f.state.setLoad({0.91, 8'000'000'000, 16'000'000'000, 0.5});
+    const WallpaperScene::ChangedFields load{AppState::Field::load};
+    const QRegion chip = scene.update(f.sources(), QSizeF(1600, 900), &load);
+    {
+        QPainter painter(&image);
+        scene.paint(painter, chip);
+    }
+    const QImage sampled = renderWallpaper(f.sources(), QSize(1600, 900), 2);
+    EXPECT_EQ(differingPixels(image, sampled, image.rect()), 0);
+    for (const QRect& rect : chip) {
+        const QRect pixels = devicePixels(rect, 2);
+        EXPECT_TRUE(image.copy(pixels) == sampled.copy(pixels));
+    }
 }
 
 // Icons, shadows and shaped texts are kept between drawings:
