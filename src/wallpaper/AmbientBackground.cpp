@@ -1,8 +1,13 @@
 #include "wallpaper/AmbientBackground.h"
 
+#include "wallpaper/Icons.h"
+#include "wallpaper/ImageCache.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
+#include <cmath>
+#include <limits>
 
 namespace tesk {
 
@@ -36,18 +41,56 @@ void paintAmbientBackground(QPainter& painter, const QSizeF& size, const Palette
     painter.restore();
 }
 
-// Drawn anew wherever it is needed rather than kept as a picture of the
-// whole window: a full-screen picture (8 MB at 1920x1080, four times that at
-// scale 2) would cost far more than the millisecond that drawing the part
-// under a widget takes when its figures change.
+namespace {
+
+QImage drawBackground(const QSizeF& size, const Palette& palette, qreal scale) {
+    const QSize pixels(std::max(1, static_cast<int>(std::ceil(size.width() * scale))),
+                       std::max(1, static_cast<int>(std::ceil(size.height() * scale))));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter canvas(&image);
+    canvas.scale(scale, scale);
+    paintAmbientBackground(canvas, size, palette);
+    canvas.end();
+    // Opaque colours make an opaque background, kept in three bytes a pixel
+    // instead of four: 6 MB rather than 8 at 1920x1080, the same pixels.
+    if (palette.top.alpha() == 255 && palette.bottom.alpha() == 255)
+        return image.convertToFormat(QImage::Format_RGB888);
+    return image;
+}
+
+// The last background drawn in the process. The window showing it holds the
+// same image, so keeping it costs nothing while the window lives, and a
+// wallpaper rendered again at that size and in those colours copies it.
+QImage sharedBackground(const QSizeF& size, const Palette& palette, qreal scale) {
+    static ImageCache last(std::numeric_limits<qsizetype>::max(), 1);
+    ContentKey key;
+    key.add(size.width()).add(size.height()).add(scale);
+    key.add(palette.top).add(palette.bottom).add(palette.accent);
+    return last.obtain(key.bytes(), [&] { return drawBackground(size, palette, scale); });
+}
+
+}  // namespace
+
 void AmbientBackground::paint(QPainter& painter, const QRegion& area, const QSizeF& size,
                               const Palette& palette) {
+    const qreal scale = deviceScale(painter);
+    if (image_.isNull() || size_ != size || !(palette_ == palette) || scale_ != scale) {
+        image_ = sharedBackground(size, palette, scale);
+        size_ = size;
+        palette_ = palette;
+        scale_ = scale;
+    }
     painter.save();
-    painter.setClipRegion(area, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(area.boundingRect(), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    paintAmbientBackground(painter, size, palette);
+    for (const QRect& rect : area) {
+        const QRectF target = QRectF(rect).intersected(QRectF(QPointF(0, 0), size));
+        if (target.isEmpty())
+            continue;
+        const QRectF source(target.x() * scale, target.y() * scale, target.width() * scale,
+                            target.height() * scale);
+        painter.drawImage(target, image_, source);
+    }
     painter.restore();
 }
 

@@ -5,6 +5,7 @@
 
 #include "wallpaper/Palette.h"
 
+#include <QImage>
 #include <QRegion>
 #include <QSizeF>
 
@@ -15,12 +16,18 @@ namespace tesk {
 // Draws the background of a canvas of `size` points.
 void paintAmbientBackground(QPainter& painter, const QSizeF& size, const Palette& palette);
 
-// The background of a window being drawn in parts.
+// The background rendered once per window size, palette and device scale;
+// repainting part of the window copies that part of the image.
 class AmbientBackground {
 public:
-    // Draws the parts of the background that lie in `area` (points), over
-    // whatever lay there.
+    // Draws the parts of the background that lie in `area` (points).
     void paint(QPainter& painter, const QRegion& area, const QSizeF& size, const Palette& palette);
+
+private:
+    QImage image_;
+    QSizeF size_;
+    Palette palette_;
+    qreal scale_ = 0;
 };
 
 }  // namespace tesk
