@@ -48,8 +48,9 @@ start_tesk() {
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 # cpu_ns PID: CPU nanoseconds of the process's living threads so far; finer
-# than clock ticks for a process that should use a fraction of a percent.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
+# than clock ticks for a process that should use a fraction of a percent (%.0f:
+# mawk clamps %d at 2^31, a little over two seconds).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s }'; }
 
 # ns_share START END SECONDS: percent of one core, from cpu_ns readings.
 ns_share() { awk -v d=$(($2 - $1)) -v s="$3" 'BEGIN { printf "%.3f", d / 1e7 / s }'; }
