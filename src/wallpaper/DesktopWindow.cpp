@@ -4,6 +4,7 @@
 #include "platform/X11Desktop.h"
 #include "platform/X11WindowPixels.h"
 
+#include <QCoreApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
@@ -19,8 +20,10 @@ constexpr Qt::WindowFlags kDesktopFlags =
     Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput | Qt::NoDropShadowWindowHint;
 
 // Rows of device pixels drawn at a time: the image of one band is all the
-// client holds of a full repaint (1 MB at 1920 pixels wide).
-constexpr int kBandRows = 128;
+// client holds of a full repaint (0.5 MB at 1920 pixels wide). Under 96 rows
+// Qt's raster engine fills a band on the painting thread alone instead of
+// waking helper threads for every repaint.
+constexpr int kBandRows = 64;
 
 }  // namespace
 
@@ -67,7 +70,17 @@ void DesktopWindow::setTargetScreen(QScreen& screen) {
 void DesktopWindow::markDirty(const QRegion& region) {
     dirty_ += region & bounds();
     if (!dirty_.isEmpty() && isExposed())
-        requestUpdate();
+        scheduleRepaint();
+}
+
+// Painted in the turn of the event loop that marked it, after the changes
+// of that turn, rather than on Qt's 5 ms update timer: a repaint costs no
+// wake-up of its own.
+void DesktopWindow::scheduleRepaint() {
+    if (repaintPosted_)
+        return;
+    repaintPosted_ = true;
+    QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest));
 }
 
 void DesktopWindow::markAllDirty() {
@@ -82,6 +95,7 @@ void DesktopWindow::reloadBackdrop() {
 
 bool DesktopWindow::event(QEvent* event) {
     if (event->type() == QEvent::UpdateRequest) {
+        repaintPosted_ = false;
         paintDirty();
         return true;
     }

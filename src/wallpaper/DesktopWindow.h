@@ -61,6 +61,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void scheduleRepaint();
     void paintDirty();
     void paintIntoStore(const QRegion& region);
     void paintIntoPicture(QRegion region);
@@ -79,6 +80,7 @@ private:
     std::unique_ptr<WallpaperPainter> painter_;
     QRegion dirty_;
     bool painted_ = false;
+    bool repaintPosted_ = false;
     QImage backdrop_;
     bool backdropStale_ = true;
 };
