@@ -19,11 +19,9 @@ measure() {
     echo "{\"vimo.onboarded\": true, \"vimo.pet.enabled\": $2}" >"$defaults"
     TESK_PET_BEHAVIOR=$3 start_tesk "$tesk"
     sleep 5  # start-up is not what is measured
-    local start end
-    start=$(cpu_ns "$tesk_pid")
-    sleep "$seconds"
-    end=$(cpu_ns "$tesk_pid")
-    echo "pet $1 over ${seconds} s: $(ns_share "$start" "$end" "$seconds") % of one core; resident $(rss_mib "$tesk_pid") MiB"
+    local spent
+    spent=$(cpu_ns_over "$tesk_pid" "$seconds")
+    echo "pet $1 over ${seconds} s: $(ns_share 0 "$spent" "$seconds") % of one core; resident $(rss_mib "$tesk_pid") MiB"
     kill "$tesk_pid"
     wait "$tesk_pid" 2>/dev/null || true
 }

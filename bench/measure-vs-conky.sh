@@ -40,12 +40,13 @@ round() {
     local conky_pid=$!
     session_pids+=("$conky_pid")
     sleep 5 # start-up is not what is measured
-    local tesk0 conky0 threads0
-    tesk0=$(cpu_ns "$tesk_pid") conky0=$(cpu_ns "$conky_pid") threads0=$(thread_ns "$tesk_pid")
-    sleep "$seconds"
-    local tesk_share conky_share
-    tesk_share=$(ns_share "$tesk0" "$(cpu_ns "$tesk_pid")" "$seconds")
-    conky_share=$(ns_share "$conky0" "$(cpu_ns "$conky_pid")" "$seconds")
+    local threads0 tesk_share conky_share
+    threads0=$(thread_ns "$tesk_pid")
+    cpu_ns_over "$tesk_pid" "$seconds" >"$session_work/tesk.ns" &
+    cpu_ns_over "$conky_pid" "$seconds" >"$session_work/conky.ns"
+    wait $!
+    tesk_share=$(ns_share 0 "$(cat "$session_work/tesk.ns")" "$seconds")
+    conky_share=$(ns_share 0 "$(cat "$session_work/conky.ns")" "$seconds")
     awk -v t="$tesk_share" -v c="$conky_share" -v s="$seconds" -v n="$1" \
         -v tr="$(rss_mib "$tesk_pid")" -v cr="$(rss_mib "$conky_pid")" 'BEGIN {
         printf "round %d, %d s at 1920x1080: tesk %.3f %% of one core (%s MiB), conky %.3f %% (%s MiB): ratio %.2f\n",

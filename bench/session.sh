@@ -75,3 +75,18 @@ thread_ns() {
         printf '%s:%s %s\n' "$(tr ' ' _ <"$t/comm")" "${t##*/}" "$(cut -d' ' -f1 "$t/schedstat")"
     done 2>/dev/null | sort
 }
+
+# cpu_ns_over PID SECONDS: CPU nanoseconds the process's threads spend over
+# the next SECONDS. The threads are read each second, so a thread that ends
+# meanwhile (an idle worker leaving its pool) keeps what it spent until its
+# last reading instead of taking its whole life out of the sum.
+cpu_ns_over() {
+    local pid=$1 seconds=$2 i t
+    for ((i = 0; i <= seconds; i++)); do
+        for t in /proc/"$pid"/task/*; do
+            printf '%s %s\n' "${t##*/}" "$(cut -d' ' -f1 "$t/schedstat" 2>/dev/null)"
+        done
+        if [ "$i" -lt "$seconds" ]; then sleep 1; fi
+    done | awk 'NF == 2 { if (!($1 in first)) first[$1] = $2; last[$1] = $2 }
+                END { for (t in last) s += last[t] - first[t]; printf "%.0f", s }'
+}
