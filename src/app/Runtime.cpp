@@ -8,6 +8,7 @@
 #include "monitors/SystemLoadMonitor.h"
 #include "platform/BootClock.h"
 #include "platform/DesktopEntryIndex.h"
+#include "platform/Log.h"
 #include "platform/NetworkManagerWifi.h"
 #include "platform/UPowerClient.h"
 #include "platform/X11FrontmostApp.h"
@@ -140,6 +141,18 @@ Runtime::Runtime(PlatformSources sources, std::optional<ContextServices::Options
 
 Runtime::~Runtime() = default;
 
+// On a fetcher's worker thread. A key the keyring cannot give is told in the
+// log: the connection is then left out of that fetch.
+std::optional<QString> Runtime::readSecret(const QUuid& id) {
+    KeychainRead read = integrations_.secret(id);
+    if (read.error) {
+        logLine(integrationsLog(),
+                QStringLiteral("the key of connection %1 could not be read: %2")
+                    .arg(id.toString(QUuid::WithoutBraces), read.error->message));
+    }
+    return read.secret;
+}
+
 // Fetches for the store's connections; the keys are read on the fetcher's
 // worker threads.
 std::unique_ptr<IntegrationFetcher> Runtime::makeIntegrationFetcher() {
@@ -148,7 +161,7 @@ std::unique_ptr<IntegrationFetcher> Runtime::makeIntegrationFetcher() {
                                  return integrations_.isReady(connection);
                              },
                              [this] { return integrations_.customAPIs(); },
-                             [this](const QUuid& id) { return integrations_.secret(id).secret; }};
+                             [this](const QUuid& id) { return readSecret(id); }};
     return std::make_unique<IntegrationFetcher>(state_, std::move(inputs), addresses_.integrations,
                                                 clock_);
 }

@@ -86,6 +86,7 @@ public:
 
 private:
     std::unique_ptr<IntegrationFetcher> makeIntegrationFetcher();
+    std::optional<QString> readSecret(const QUuid& id);
 
     SystemClock clock_;
     DefaultsStore defaults_;
