@@ -99,10 +99,6 @@ QTimer* SamplingCoordinator::makeTimer(int intervalMs, void (SamplingCoordinator
     return timer;
 }
 
-bool SamplingCoordinator::isIdle() {
-    return monitors_.idle.secondsSinceLastInput() > ActivityMonitor::idleThreshold;
-}
-
 bool SamplingCoordinator::isEnabled(WidgetKind kind) const {
     return preferences_.placement(kind) != WidgetPlacement::off;
 }
@@ -178,9 +174,11 @@ void SamplingCoordinator::countTime(double idleFor) {
 }
 
 void SamplingCoordinator::mediumTick() {
-    countTime();
+    // One reading of the idle time serves the count and the battery's rest.
+    const double idleFor = monitors_.idle.secondsSinceLastInput();
+    countTime(idleFor);
     const BatteryInfo& battery = state_.battery();
-    if (battery.isPresent && !battery.isPluggedIn && isIdle())
+    if (battery.isPresent && !battery.isPluggedIn && idleFor > ActivityMonitor::idleThreshold)
         return;
     if (monitors_.systemLoad)
         state_.setLoad(monitors_.systemLoad->sample());

@@ -88,7 +88,6 @@ public:
     double usualActiveSeconds();
 
 private:
-    bool isIdle();
     bool isEnabled(WidgetKind kind) const;
     void followDayBoundary();
     void countTime(double idleFor);
