@@ -48,6 +48,7 @@ SamplingCoordinator::SamplingCoordinator(AppState& state, const Clock& clock, Us
     minuteTimer_.setSingleShot(true);
     minuteTimer_.setTimerType(Qt::PreciseTimer);
     connect(&minuteTimer_, &QTimer::timeout, this, [this] {
+        const ClockHold hold(clock_);
         publishMinute();
         scheduleNextMinute();
     });
@@ -94,7 +95,10 @@ QTimer* SamplingCoordinator::makeTimer(int intervalMs, void (SamplingCoordinator
     // wake of the 3 s tick instead of each waking the process at a moment of
     // its own.
     timer->setTimerType(Qt::VeryCoarseTimer);
-    connect(timer, &QTimer::timeout, this, tick);
+    connect(timer, &QTimer::timeout, this, [this, tick] {
+        const ClockHold hold(clock_);
+        (this->*tick)();
+    });
     timer->start();
     return timer;
 }
@@ -151,6 +155,7 @@ void SamplingCoordinator::countTime() {
 }
 
 void SamplingCoordinator::onActivation() {
+    const ClockHold hold(clock_);
     const double idleFor = monitors_.idle.secondsSinceLastInput();
     book_.closeInterval(idleFor);
     countTime(idleFor);
