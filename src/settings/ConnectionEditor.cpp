@@ -4,9 +4,11 @@
 #include "integrations/ProviderParameter.h"
 #include "model/WidgetKind.h"
 #include "preferences/PreferencesStore.h"
+#include "settings/FieldDrafts.h"
 #include "settings/SettingsContext.h"
 #include "settings/SettingsControls.h"
 #include "settings/SettingsStyle.h"
+#include "settings/WidgetPlacementRow.h"
 #include "wallpaper/StatFraming.h"
 
 #include <QApplication>
@@ -106,6 +108,7 @@ ConnectionEditor::ConnectionEditor(SettingsContext& context, IntegrationsStore& 
       store_(store),
       connection_(connection),
       meta_(providerMeta(connection.provider)) {
+    FieldDrafts::setScope(*this, connection.id.toString(QUuid::WithoutBraces));
     QBoxLayout* layout = nullptr;
     auto* stack = paneStack(layout);
     auto* outer = new QVBoxLayout(this);
@@ -129,12 +132,14 @@ ConnectionEditor::ConnectionEditor(SettingsContext& context, IntegrationsStore& 
 
     status_ = secondaryLabel({}, 11, QFont::Normal);
     status_->setObjectName(QStringLiteral("connectionStatus"));
+    status_->setTextFormat(Qt::PlainText);
     status_->setWordWrap(true);
     layout->addWidget(status_);
     problem_ = problemLabel();
     problem_->setObjectName(QStringLiteral("editorProblem"));
     layout->addWidget(problem_);
     layout->addWidget(buttons());
+    addPlacement(layout);
 
     for (QLineEdit* edit : {name_, extra_, key_})
         if (edit)
@@ -238,9 +243,20 @@ void ConnectionEditor::addProviderOptions(QBoxLayout* layout) {
                                      "store this. Tesk can only read keys saved for Tesk.")));
 }
 
+void ConnectionEditor::addPlacement(QBoxLayout* layout) {
+    const std::optional<WidgetKind> kind = providerWidgetKind(connection_.provider);
+    if (!kind)
+        return;
+    auto* label = new QLabel(IntegrationsPaneText::tr("Show on wallpaper"));
+    label->setFont(roundedFont(12, QFont::Medium));
+    layout->addSpacing(6);
+    layout->addWidget(label);
+    layout->addWidget(new WidgetPlacementRow(*kind, context_));
+}
+
 QWidget* ConnectionEditor::link(const QString& text, const QString& address) {
     auto* button = new QPushButton(
-        symbolIcon(QStringLiteral("chevron.forward"), palette().color(QPalette::Link)), text);
+        symbolIcon(QStringLiteral("arrow.up.right.square"), palette().color(QPalette::Link)), text);
     button->setFlat(true);
     button->setAccessibleName(text);
     button->setToolTip(address);
@@ -449,6 +465,10 @@ void ConnectionEditor::finishSave(bool wasReady, const std::optional<QString>& k
     }
     if (key_)
         key_->clear();
+    // What was typed is applied: nothing is left to keep as a draft.
+    for (QLineEdit* edit : {name_, extra_, key_})
+        if (edit)
+            edit->setModified(false);
     if (!wasReady && store_.isReady(connection_))
         placeWidgetOnFirstSave();
     showKeyState();
@@ -462,9 +482,7 @@ void ConnectionEditor::finishSave(bool wasReady, const std::optional<QString>& k
 }
 
 void ConnectionEditor::placeWidgetOnFirstSave() {
-    const QString raw = connection_.provider == QLatin1String("stripe") ? QStringLiteral("revenue")
-                                                                        : connection_.provider;
-    const std::optional<WidgetKind> kind = widgetKindFromRaw(raw);
+    const std::optional<WidgetKind> kind = providerWidgetKind(connection_.provider);
     if (!kind)
         return;
     PreferencesStore& prefs = context_.prefs;

@@ -39,6 +39,7 @@ private:
     void addGitHubFields(QBoxLayout* layout);
     void addKeyAndParameter(QBoxLayout* layout);
     void addProviderOptions(QBoxLayout* layout);
+    void addPlacement(QBoxLayout* layout);
     QWidget* buttons();
     QWidget* link(const QString& text, const QString& address);
     void save();
