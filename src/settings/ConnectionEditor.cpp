@@ -256,7 +256,8 @@ void ConnectionEditor::addPlacement(QBoxLayout* layout) {
 
 QWidget* ConnectionEditor::link(const QString& text, const QString& address) {
     auto* button = new QPushButton(
-        symbolIcon(QStringLiteral("arrow.up.right.square"), palette().color(QPalette::Link)), text);
+        symbolIcon(QStringLiteral("arrow.up.right.square"), palette().color(QPalette::Highlight)),
+        text);
     button->setFlat(true);
     button->setAccessibleName(text);
     button->setToolTip(address);
@@ -323,6 +324,8 @@ void ConnectionEditor::updateSaveButton() {
     const QString text = store_.isReady(connection_) ? IntegrationsPaneText::tr("Save changes")
                                                      : IntegrationsPaneText::tr("Save & connect");
     save_->setText(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    // Room on both sides of the longer of its two texts, which the style leaves tight.
+    save_->setMinimumWidth(save_->fontMetrics().horizontalAdvance(text) + 28);
     save_->setAccessibleName(IntegrationsPaneText::tr("Save"));
     save_->setEnabled(canSave());
     if (test_)

@@ -3,6 +3,7 @@
 // from QT_SCALE_FACTOR; the file names carry it.
 
 #include "integrations/IntegrationsStore.h"
+#include "settings/IntegrationCatalogue.h"
 #include "settings/IntegrationsPane.h"
 #include "settings/SettingsController.h"
 #include "settings/SettingsWindow.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QMutex>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 
 namespace {
@@ -69,6 +71,16 @@ void saveWholePane(tesk::SettingsWindow& window, const QString& name) {
     }
 }
 
+// The window as it shows the end of the pane.
+void saveScrolledToEnd(tesk::SettingsWindow& window, const QString& name) {
+    settle();
+    for (QScrollArea* scroll : window.findChildren<QScrollArea*>())
+        if (scroll->isVisible())
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    settle();
+    window.grab().save(name);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,9 +114,25 @@ int main(int argc, char** argv) {
         refused.error = QStringLiteral("Invalid API Key provided: rk_live_****1234");
         day.state.setStripeStats({sales, refused});
         store.addConnection(QStringLiteral("hackernews"), {}, QStringLiteral("pg"));
+        day.state.setQuote(
+            tesk::QuoteInfo{QStringLiteral("The best way to predict the future is to invent it."),
+                            QStringLiteral("Alan Kay")});
+        tesk::CountdownEvent launch;
+        launch.id = QUuid::createUuid();
+        launch.title = QStringLiteral("Launch day");
+        launch.date = day.state.now().addDays(14);
+        day.prefs.setCountdowns({launch});
 
         tesk::SettingsContext context{day.prefs, day.defaults, day.state, day.bus, {}};
         context.integrations = &store;
+        context.services.integrationFacts = [&store] {
+            tesk::IntegrationFacts facts;
+            facts.quoteEnabled = store.quoteEnabled();
+            for (const tesk::IntegrationConnection& c : store.connections())
+                if (store.isReady(c))
+                    facts.readyProviders.insert(c.provider);
+            return facts;
+        };
         context.services.testConnection = [](const tesk::IntegrationConnection&, const QString&) {
             return std::optional<QString>(
                 QStringLiteral("Invalid API Key provided: rk_live_****1234"));
@@ -120,6 +148,7 @@ int main(int argc, char** argv) {
                 .arg(*folder, dark ? QStringLiteral("dark") : QStringLiteral("light"), scale);
         window->grab().save(base + QStringLiteral("window.png"));
         saveWholePane(*window, base + QStringLiteral("catalogue.png"));
+        saveScrolledToEnd(*window, base + QStringLiteral("catalogue-events.png"));
         pane->showProvider(QStringLiteral("stripe"));
         saveWholePane(*window, base + QStringLiteral("stripe-accounts.png"));
         pane->showConnection(shop.id);
@@ -143,6 +172,13 @@ int main(int argc, char** argv) {
         store.updateConnection(github);
         pane->showConnection(github.id);
         saveWholePane(*window, base + QStringLiteral("github-editor.png"));
+        for (const tesk::IntegrationGroup& group : tesk::integrationGroups())
+            for (const QString& provider : group.ids) {
+                if (provider == QLatin1String("quote") || provider == QLatin1String("stripe"))
+                    continue;
+                pane->showConnection(store.addConnection(provider, {}, std::nullopt).id);
+                saveWholePane(*window, base + provider + QStringLiteral("-new-editor.png"));
+            }
         pane->showQuote();
         saveWholePane(*window, base + QStringLiteral("quote.png"));
         store.waitForKeyring();
