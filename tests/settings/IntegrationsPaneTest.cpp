@@ -313,6 +313,17 @@ TEST_F(IntegrationsPaneTest, TheKeyPageLinkOpensTheProvidersPage) {
               QStringLiteral("read:user,repo"));
 }
 
+// A record filled by `fill`, published alone through the snapshot's `set`.
+template <typename Record>
+std::function<void(AppState&)> one(void (AppState::*set)(std::vector<Record>),
+                                   std::function<void(Record&)> fill) {
+    return [set, fill](AppState& state) {
+        Record record;
+        fill(record);
+        (state.*set)({record});
+    };
+}
+
 // The status line of one connection from what the fetchers published, for
 // each kind of record; providers without a line ignore every record.
 TEST(IntegrationStatusLine, FollowsEachProvidersOwnRecord) {
@@ -348,39 +359,31 @@ TEST(IntegrationStatusLine, FollowsEachProvidersOwnRecord) {
     const std::vector<Case> cases = {
         {"stripe", [](AppState&) {}, std::nullopt},
         {"stripe",
-         [&](AppState& s) {
-             StripeStats r;
-             r.connectionId = id;
-             r.mrrCents = 100;
-             s.setStripeStats({r});
-         },
+         one<StripeStats>(&AppState::setStripeStats, [&](StripeStats& r) { r.connectionId = id; }),
          std::nullopt},
         {"stripe",
-         [&](AppState& s) {
-             StripeStats r;
-             r.connectionId = id;
-             r.error = refused;
-             s.setStripeStats({r});
-         },
+         one<StripeStats>(&AppState::setStripeStats,
+                          [&](StripeStats& r) {
+                              r.connectionId = id;
+                              r.error = refused;
+                          }),
          refused, true},
         {"github",
-         [&](AppState& s) {
-             GitHubStats r;
-             r.connectionId = id;
-             r.totalStars = 1200;
-             r.followers = 45;
-             r.openPRs = 3;
-             r.updated = kUpdated;
-             s.setGithubStats({r});
-         },
+         one<GitHubStats>(&AppState::setGithubStats,
+                          [&](GitHubStats& r) {
+                              r.connectionId = id;
+                              r.totalStars = 1200;
+                              r.followers = 45;
+                              r.openPRs = 3;
+                              r.updated = kUpdated;
+                          }),
          QStringLiteral("Connected \u00b7 1200 stars, 45 followers, 3 open PRs")},
         {"github",
-         [&](AppState& s) {
-             GitHubStats r;
-             r.connectionId = id;
-             r.error = refused;
-             s.setGithubStats({r});
-         },
+         one<GitHubStats>(&AppState::setGithubStats,
+                          [&](GitHubStats& r) {
+                              r.connectionId = id;
+                              r.error = refused;
+                          }),
          refused, true},
         {"chartmogul", [&](AppState& s) { s.setRevenueStats({revenue(250000, 12, 1000000)}); },
          QStringLiteral("Connected \u00b7 $2,500 MRR, 12 paid, $10,000 all-time")},
@@ -393,29 +396,26 @@ TEST(IntegrationStatusLine, FollowsEachProvidersOwnRecord) {
          },
          std::nullopt},
         {"openai",
-         [&](AppState& s) {
-             AIUsageStats r;
-             r.id = id;
-             r.monthCostUSD = 12.5;
-             s.setAiUsage({r});
-         },
+         one<AIUsageStats>(&AppState::setAiUsage,
+                           [&](AIUsageStats& r) {
+                               r.id = id;
+                               r.monthCostUSD = 12.5;
+                           }),
          QStringLiteral("Connected \u00b7 $12.50 spent this month")},
         {"claude",
-         [&](AppState& s) {
-             AIUsageStats r;
-             r.id = id;
-             r.updated = kUpdated;
-             s.setAiUsage({r});
-         },
+         one<AIUsageStats>(&AppState::setAiUsage,
+                           [&](AIUsageStats& r) {
+                               r.id = id;
+                               r.updated = kUpdated;
+                           }),
          std::nullopt},
         {"plausible",
-         [&](AppState& s) {
-             AnalyticsStats r;
-             r.id = id;
-             r.visitorsToday = 5;
-             r.updated = kUpdated;
-             s.setAnalyticsStats({r});
-         },
+         one<AnalyticsStats>(&AppState::setAnalyticsStats,
+                             [&](AnalyticsStats& r) {
+                                 r.id = id;
+                                 r.visitorsToday = 5;
+                                 r.updated = kUpdated;
+                             }),
          QStringLiteral("Connected \u00b7 5 visitors, 0 pageviews today")},
         {"reddit",
          [&](AppState& s) {
