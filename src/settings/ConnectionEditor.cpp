@@ -28,6 +28,7 @@ namespace tesk {
 namespace {
 
 constexpr int kSavedFlashMs = 2500;
+const QColor kPassedColor(0x2f, 0xa8, 0x4f);
 
 // Spaces and tabs only: a line break is kept, as the store keeps it.
 QString trimmedOfSpaces(const QString& text) {
@@ -130,11 +131,7 @@ ConnectionEditor::ConnectionEditor(SettingsContext& context, IntegrationsStore& 
         addKeyAndParameter(layout);
     addProviderOptions(layout);
 
-    status_ = secondaryLabel({}, 11, QFont::Normal);
-    status_->setObjectName(QStringLiteral("connectionStatus"));
-    status_->setTextFormat(Qt::PlainText);
-    status_->setWordWrap(true);
-    layout->addWidget(status_);
+    layout->addWidget(statusRow());
     problem_ = problemLabel();
     problem_->setObjectName(QStringLiteral("editorProblem"));
     layout->addWidget(problem_);
@@ -358,9 +355,7 @@ void ConnectionEditor::runTest() {
     testing_ = true;
     updateSaveButton();
     showProblem(problem_, {});
-    status_->setVisible(true);
-    status_->setStyleSheet({});
-    status_->setText(IntegrationsPaneText::tr("Testing\u2026"));
+    showStatus(IntegrationsPaneText::tr("Testing\u2026"), StatusLook::plain);
     QPointer<ConnectionEditor> self(this);
     QThreadPool::globalInstance()->start(
         [self, test = context_.services.testConnection, edited, key = typedKey()] {
@@ -382,13 +377,12 @@ void ConnectionEditor::showTestResult(const std::optional<QString>& error) {
         refreshStatus();
         // The last fetch may have failed the same way: said once.
         if (status_->text() == *error)
-            status_->hide();
+            showStatus({}, StatusLook::plain);
         showProblem(problem_, *error);
         return;
     }
-    status_->setVisible(true);
-    status_->setStyleSheet({});
-    status_->setText(IntegrationsPaneText::tr("\u2713 Test passed \u2014 the service answered"));
+    showStatus(IntegrationsPaneText::tr("Test passed \u2014 the service answered"),
+               StatusLook::passed);
 }
 
 void ConnectionEditor::showKeyState() {
@@ -416,16 +410,41 @@ std::optional<QString> ConnectionEditor::parameterRefusal() const {
 
 void ConnectionEditor::refreshStatus() {
     if (savedFlash_) {
-        status_->setText(IntegrationsPaneText::tr("\u2713 Saved \u2014 now on your wallpaper"));
-        status_->setStyleSheet({});
+        showStatus(IntegrationsPaneText::tr("Saved \u2014 now on your wallpaper"),
+                   StatusLook::passed);
         return;
     }
     const std::optional<ConnectionStatus> status =
         connectionStatus(connection_, context_.state, framing::numberStyle(context_.prefs));
-    status_->setText(status ? status->text : QString());
-    status_->setVisible(status.has_value());
-    status_->setStyleSheet(status && status->isError ? QStringLiteral("color: #d93025;")
+    showStatus(status ? status->text : QString(),
+               status && status->isError ? StatusLook::error : StatusLook::plain);
+}
+
+QWidget* ConnectionEditor::statusRow() {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    statusMark_ = new QLabel;
+    statusMark_->setPixmap(
+        symbolIcon(QStringLiteral("checkmark.circle.fill"), kPassedColor).pixmap(QSize(14, 14)));
+    layout->addWidget(statusMark_, 0, Qt::AlignVCenter);
+    status_ = secondaryLabel({}, 11, QFont::Normal);
+    status_->setObjectName(QStringLiteral("connectionStatus"));
+    status_->setTextFormat(Qt::PlainText);
+    status_->setWordWrap(true);
+    layout->addWidget(status_, 1);
+    statusRow_ = row;
+    return row;
+}
+
+void ConnectionEditor::showStatus(const QString& text, StatusLook look) {
+    status_->setText(text);
+    status_->setStyleSheet(look == StatusLook::error ? QStringLiteral("color: #d93025;")
                                                      : QString());
+    status_->setVisible(!text.isEmpty());
+    statusMark_->setVisible(look == StatusLook::passed);
+    statusRow_->setVisible(!text.isEmpty());
 }
 
 void ConnectionEditor::save() {

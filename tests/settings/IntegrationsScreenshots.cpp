@@ -179,6 +179,12 @@ int main(int argc, char** argv) {
                 pane->showConnection(store.addConnection(provider, {}, std::nullopt).id);
                 saveWholePane(*window, base + provider + QStringLiteral("-new-editor.png"));
             }
+        pane->showConnection(store.addConnection(QStringLiteral("hackernews"), {}, {}).id);
+        for (QLineEdit* field : pane->findChildren<QLineEdit*>())
+            if (field->accessibleName() == QStringLiteral("Username"))
+                field->setText(QStringLiteral("pg"));
+        clickNamed(*pane, QStringLiteral("Save"));
+        saveWholePane(*window, base + QStringLiteral("hackernews-editor-saved.png"));
         pane->showQuote();
         saveWholePane(*window, base + QStringLiteral("quote.png"));
         store.waitForKeyring();
