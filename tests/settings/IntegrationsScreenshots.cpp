@@ -71,6 +71,17 @@ void saveWholePane(tesk::SettingsWindow& window, const QString& name) {
     }
 }
 
+// The editor of `id` after saving it with `typed` (field name, text) in it.
+void saveAfterSaving(tesk::SettingsWindow& window, tesk::IntegrationsPane& pane, const QUuid& id,
+                     const std::pair<QString, QString>& typed, const QString& name) {
+    pane.showConnection(id);
+    for (QLineEdit* field : pane.findChildren<QLineEdit*>())
+        if (field->accessibleName() == typed.first)
+            field->setText(typed.second);
+    clickNamed(pane, QStringLiteral("Save"));
+    saveWholePane(window, name);
+}
+
 // The window as it shows the end of the pane.
 void saveScrolledToEnd(tesk::SettingsWindow& window, const QString& name) {
     settle();
@@ -160,12 +171,9 @@ int main(int argc, char** argv) {
             return pane->findChild<QWidget*>(QStringLiteral("editorProblem"))->isVisible();
         });
         saveWholePane(*window, base + QStringLiteral("stripe-editor-test-failed.png"));
-        pane->showConnection(store.addConnection(QStringLiteral("rss"), {}, {}).id);
-        for (QLineEdit* field : pane->findChildren<QLineEdit*>())
-            if (field->accessibleName() == QStringLiteral("Feed URL"))
-                field->setText(QStringLiteral("my blog"));
-        clickNamed(*pane, QStringLiteral("Save"));
-        saveWholePane(*window, base + QStringLiteral("rss-editor-refused.png"));
+        saveAfterSaving(*window, *pane, store.addConnection(QStringLiteral("rss"), {}, {}).id,
+                        {QStringLiteral("Feed URL"), QStringLiteral("my blog")},
+                        base + QStringLiteral("rss-editor-refused.png"));
         tesk::IntegrationConnection github =
             store.addConnection(QStringLiteral("github"), {}, QStringLiteral("octocat"));
         github.showContributionGraph = true;
@@ -179,12 +187,10 @@ int main(int argc, char** argv) {
                 pane->showConnection(store.addConnection(provider, {}, std::nullopt).id);
                 saveWholePane(*window, base + provider + QStringLiteral("-new-editor.png"));
             }
-        pane->showConnection(store.addConnection(QStringLiteral("hackernews"), {}, {}).id);
-        for (QLineEdit* field : pane->findChildren<QLineEdit*>())
-            if (field->accessibleName() == QStringLiteral("Username"))
-                field->setText(QStringLiteral("pg"));
-        clickNamed(*pane, QStringLiteral("Save"));
-        saveWholePane(*window, base + QStringLiteral("hackernews-editor-saved.png"));
+        saveAfterSaving(*window, *pane,
+                        store.addConnection(QStringLiteral("hackernews"), {}, {}).id,
+                        {QStringLiteral("Username"), QStringLiteral("pg")},
+                        base + QStringLiteral("hackernews-editor-saved.png"));
         pane->showQuote();
         saveWholePane(*window, base + QStringLiteral("quote.png"));
         store.waitForKeyring();
