@@ -151,6 +151,9 @@ IntegrationsPane::Selection IntegrationsPane::selection() const {
 }
 
 void IntegrationsPane::select(const Selection& selection) {
+    if (view_ == selection.view && provider_ == selection.provider &&
+        connection_ == selection.connection)
+        return;
     view_ = selection.view;
     provider_ = selection.provider;
     connection_ = selection.connection;
