@@ -4,7 +4,10 @@
 #include "model/AppState.h"
 #include "model/NotificationBus.h"
 #include "settings/ConnectionEditor.h"
+#include "settings/CountdownsCard.h"
+#include "settings/FieldDrafts.h"
 #include "settings/IntegrationCatalogue.h"
+#include "settings/NumberFormatCard.h"
 #include "settings/SettingsContext.h"
 #include "settings/SettingsControls.h"
 #include "settings/SettingsStyle.h"
@@ -25,6 +28,7 @@ constexpr int kCardColumns = 3;
 
 QLabel* plainLabel(const QString& text, qreal points, QFont::Weight weight) {
     auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(roundedFont(points, weight));
     label->setWordWrap(true);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -54,12 +58,8 @@ public:
         blurb->setAttribute(Qt::WA_TransparentForMouseEvents);
         blurb->setWordWrap(true);
         layout->addWidget(blurb);
-        if (noKey) {
-            QLabel* badge = secondaryLabel(IntegrationsPaneText::tr("\u2713 No API key needed"), 10,
-                                           QFont::Normal);
-            badge->setAttribute(Qt::WA_TransparentForMouseEvents);
-            layout->addWidget(badge);
-        }
+        if (noKey)
+            layout->addWidget(noKeyBadge());
         if (!status.isEmpty()) {
             QLabel* line = tagLabel(status);
             line->setObjectName(QStringLiteral("cardStatus"));
@@ -70,11 +70,41 @@ public:
     }
     QSize sizeHint() const override { return layout()->sizeHint(); }
 
+private:
+    QWidget* noKeyBadge() const {
+        auto* badge = new QWidget;
+        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* row = new QHBoxLayout(badge);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        QLabel* text =
+            secondaryLabel(IntegrationsPaneText::tr("No API key needed"), 10, QFont::Normal);
+        auto* seal = new QLabel;
+        seal->setPixmap(symbolIcon(QStringLiteral("checkmark.seal"),
+                                   text->palette().color(QPalette::WindowText))
+                            .pixmap(QSize(12, 12)));
+        row->addWidget(seal);
+        row->addWidget(text, 1);
+        return badge;
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         fillRounded(this, 12, faintFill(palette(), underMouse() || hasFocus() ? 0.08 : 0.05));
     }
 };
+
+QWidget* quotePreview(const QuoteInfo& quote) {
+    auto* card = new Card;
+    card->setObjectName(QStringLiteral("quotePreview"));
+    QLabel* text = plainLabel(QStringLiteral("\u201c") + quote.text + QStringLiteral("\u201d"), 13,
+                              QFont::Normal);
+    card->content()->addWidget(text);
+    QLabel* author = secondaryLabel(QStringLiteral("- ") + quote.author, 11, QFont::Normal);
+    author->setTextFormat(Qt::PlainText);
+    card->content()->addWidget(author);
+    return card;
+}
 
 QWidget* groupSection(const IntegrationGroup& group, const std::vector<QWidget*>& cards) {
     auto* section = new QWidget;
@@ -85,8 +115,13 @@ QWidget* groupSection(const IntegrationGroup& group, const std::vector<QWidget*>
     layout->addWidget(secondaryLabel(group.subtitle, 11));
     auto* grid = new QGridLayout;
     grid->setSpacing(8);
-    for (int i = 0; i < static_cast<int>(cards.size()); ++i)
+    const int count = static_cast<int>(cards.size());
+    for (int i = 0; i < count; ++i)
         grid->addWidget(cards[i], i / kCardColumns, i % kCardColumns);
+    // Empty cells of the last row keep their share, so that every group's
+    // cards line up in the same columns.
+    for (int i = count; i % kCardColumns != 0; ++i)
+        grid->addWidget(new QWidget, i / kCardColumns, i % kCardColumns);
     for (int column = 0; column < kCardColumns; ++column)
         grid->setColumnStretch(column, 1);
     layout->addLayout(grid);
@@ -101,7 +136,27 @@ IntegrationsPane::IntegrationsPane(SettingsContext& context, IntegrationsStore& 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     connect(&store_, &IntegrationsStore::changed, this, &IntegrationsPane::refresh);
-    connect(&context_.state, &AppState::changed, this, &IntegrationsPane::refresh);
+    // The catalogue shows nothing of the published records.
+    connect(&context_.state, &AppState::changed, this, [this](AppState::Field field) {
+        if (view_ == View::connection || view_ == View::provider ||
+            (view_ == View::quote && field == AppState::Field::quote))
+            refresh();
+    });
+    FieldDrafts::setScope(*this, QStringLiteral("integrations"));
+    rebuild();
+}
+
+IntegrationsPane::Selection IntegrationsPane::selection() const {
+    return {view_, provider_, connection_};
+}
+
+void IntegrationsPane::select(const Selection& selection) {
+    if (view_ == selection.view && provider_ == selection.provider &&
+        connection_ == selection.connection)
+        return;
+    view_ = selection.view;
+    provider_ = selection.provider;
+    connection_ = selection.connection;
     rebuild();
 }
 
@@ -128,6 +183,10 @@ void IntegrationsPane::showQuote() {
 }
 
 void IntegrationsPane::refresh() {
+    if (view_ == View::catalogue && groups_) {
+        fillGroups();
+        return;
+    }
     // An open editor keeps what is typed in it; only its status changes,
     // unless its connection went away.
     if (view_ == View::connection && editor_ && store_.connection(connection_)) {
@@ -146,6 +205,7 @@ void IntegrationsPane::rebuild() {
         content_->deleteLater();
     }
     editor_ = nullptr;
+    groups_ = nullptr;
     switch (view_) {
         case View::catalogue:
             content_ = catalogue();
@@ -171,20 +231,53 @@ QWidget* IntegrationsPane::catalogue() {
         IntegrationsPaneText::tr("Connect with your own API keys. Tesk calls each service "
                                  "directly from your computer \u2014 no middleman.")));
     layout->addWidget(settingCard(
-        QStringLiteral("lock.shield"),
+        QStringLiteral("lock.keyhole"),
         IntegrationsPaneText::tr("API keys live in your desktop's keyring"),
         IntegrationsPaneText::tr(
             "The keyring may ask for your login password when you save a key or when Tesk reads "
             "one. Tesk only touches its own keyring entries \u2014 never passwords or secrets "
             "from other apps."),
         nullptr));
+    layout->addWidget(new NumberFormatCard(context_.prefs));
+    groups_ = new QWidget;
+    auto* groupsLayout = new QVBoxLayout(groups_);
+    groupsLayout->setContentsMargins(0, 0, 0, 0);
+    groupsLayout->setSpacing(layout->spacing());
+    fillGroups();
+    layout->addWidget(groups_);
+    layout->addWidget(eventsSection());
+    return stack;
+}
+
+void IntegrationsPane::fillGroups() {
+    QLayout* layout = groups_->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* section = item->widget()) {
+            section->hide();
+            section->deleteLater();
+        }
+        delete item;
+    }
     for (const IntegrationGroup& group : integrationGroups()) {
         std::vector<QWidget*> cards;
         for (const QString& id : group.ids)
             cards.push_back(providerCardButton(id));
         layout->addWidget(groupSection(group, cards));
     }
-    return stack;
+}
+
+QWidget* IntegrationsPane::eventsSection() {
+    auto* section = new QWidget;
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 10, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(plainLabel(IntegrationsPaneText::tr("Events"), 14, QFont::DemiBold));
+    layout->addWidget(secondaryLabel(
+        IntegrationsPaneText::tr("Countdowns to launches, birthdays, and deadlines"), 11));
+    layout->addSpacing(4);
+    layout->addWidget(
+        new EventCountdownsCard(context_.prefs, [&state = context_.state] { return state.now(); }));
+    return section;
 }
 
 QWidget* IntegrationsPane::providerCardButton(const QString& id) {
@@ -241,20 +334,30 @@ QWidget* IntegrationsPane::accountList() {
         row->setObjectName(QStringLiteral("account"));
         row->setAccessibleName(account.name);
         row->setFlat(true);
-        auto* rowLayout = new QVBoxLayout(row);
+        auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(12, 8, 12, 8);
-        rowLayout->addWidget(plainLabel(account.name + QStringLiteral("  \u00b7  ") +
-                                            (account.enabled ? IntegrationsPaneText::tr("Active")
-                                                             : IntegrationsPaneText::tr("Paused")),
-                                        13, QFont::Medium));
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        rowLayout->addLayout(texts, 1);
+        texts->addWidget(plainLabel(account.name + QStringLiteral("  \u00b7  ") +
+                                        (account.enabled ? IntegrationsPaneText::tr("Active")
+                                                         : IntegrationsPaneText::tr("Paused")),
+                                    13, QFont::Medium));
         if (const auto status = connectionStatus(account, context_.state, style)) {
             QLabel* line = secondaryLabel(status->text, 11, QFont::Normal);
             line->setObjectName(QStringLiteral("accountStatus"));
+            line->setTextFormat(Qt::PlainText);
             line->setAttribute(Qt::WA_TransparentForMouseEvents);
             if (status->isError)
                 line->setStyleSheet(QStringLiteral("color: #d93025;"));
-            rowLayout->addWidget(line);
+            texts->addWidget(line);
         }
+        auto* chevron = new QLabel;
+        chevron->setPixmap(
+            symbolIcon(QStringLiteral("chevron.right"), palette().color(QPalette::WindowText))
+                .pixmap(QSize(14, 14)));
+        chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+        rowLayout->addWidget(chevron, 0, Qt::AlignVCenter);
         row->setMinimumHeight(rowLayout->sizeHint().height());
         const QUuid id = account.id;
         connect(row, &QPushButton::clicked, this, [this, id] { showConnection(id); });
@@ -304,6 +407,8 @@ QWidget* IntegrationsPane::quoteEditor() {
     connect(toggle, &QCheckBox::toggled, this, [this](bool on) { store_.setQuoteEnabled(on); });
     layout->addWidget(settingCard(QStringLiteral("quote.bubble"),
                                   IntegrationsPaneText::tr("Show quote of the day"), {}, toggle));
+    if (const std::optional<QuoteInfo>& quote = context_.state.quote())
+        layout->addWidget(quotePreview(*quote));
     return stack;
 }
 

@@ -26,11 +26,23 @@ public:
     void showConnection(const QUuid& id);
     void showQuote();
 
-private:
     enum class View { catalogue, provider, connection, quote };
+    // What the pane shows; the settings window's owner keeps it while the
+    // window is closed, so that it reopens where the user was.
+    struct Selection {
+        View view = View::catalogue;
+        QString provider;
+        QUuid connection;
+    };
+    Selection selection() const;
+    void select(const Selection& selection);
+
+private:
     void rebuild();
     void refresh();
     QWidget* catalogue();
+    void fillGroups();
+    QWidget* eventsSection();
     QWidget* providerCardButton(const QString& id);
     QWidget* accountList();
     QWidget* connectionEditor();
@@ -45,6 +57,9 @@ private:
     QString provider_;
     QUuid connection_;
     QWidget* content_ = nullptr;
+    // The catalogue's provider groups, refilled when the connections change
+    // while the cards around them keep what is typed in them.
+    QWidget* groups_ = nullptr;
     ConnectionEditor* editor_ = nullptr;
 };
 

@@ -3,6 +3,7 @@
 // from QT_SCALE_FACTOR; the file names carry it.
 
 #include "integrations/IntegrationsStore.h"
+#include "settings/IntegrationCatalogue.h"
 #include "settings/IntegrationsPane.h"
 #include "settings/SettingsController.h"
 #include "settings/SettingsWindow.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QMutex>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 
 namespace {
@@ -69,6 +71,27 @@ void saveWholePane(tesk::SettingsWindow& window, const QString& name) {
     }
 }
 
+// The editor of `id` after saving it with `typed` (field name, text) in it.
+void saveAfterSaving(tesk::SettingsWindow& window, tesk::IntegrationsPane& pane, const QUuid& id,
+                     const std::pair<QString, QString>& typed, const QString& name) {
+    pane.showConnection(id);
+    for (QLineEdit* field : pane.findChildren<QLineEdit*>())
+        if (field->accessibleName() == typed.first)
+            field->setText(typed.second);
+    clickNamed(pane, QStringLiteral("Save"));
+    saveWholePane(window, name);
+}
+
+// The window as it shows the end of the pane.
+void saveScrolledToEnd(tesk::SettingsWindow& window, const QString& name) {
+    settle();
+    for (QScrollArea* scroll : window.findChildren<QScrollArea*>())
+        if (scroll->isVisible())
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    settle();
+    window.grab().save(name);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,9 +125,25 @@ int main(int argc, char** argv) {
         refused.error = QStringLiteral("Invalid API Key provided: rk_live_****1234");
         day.state.setStripeStats({sales, refused});
         store.addConnection(QStringLiteral("hackernews"), {}, QStringLiteral("pg"));
+        day.state.setQuote(
+            tesk::QuoteInfo{QStringLiteral("The best way to predict the future is to invent it."),
+                            QStringLiteral("Alan Kay")});
+        tesk::CountdownEvent launch;
+        launch.id = QUuid::createUuid();
+        launch.title = QStringLiteral("Launch day");
+        launch.date = day.state.now().addDays(14);
+        day.prefs.setCountdowns({launch});
 
         tesk::SettingsContext context{day.prefs, day.defaults, day.state, day.bus, {}};
         context.integrations = &store;
+        context.services.integrationFacts = [&store] {
+            tesk::IntegrationFacts facts;
+            facts.quoteEnabled = store.quoteEnabled();
+            for (const tesk::IntegrationConnection& c : store.connections())
+                if (store.isReady(c))
+                    facts.readyProviders.insert(c.provider);
+            return facts;
+        };
         context.services.testConnection = [](const tesk::IntegrationConnection&, const QString&) {
             return std::optional<QString>(
                 QStringLiteral("Invalid API Key provided: rk_live_****1234"));
@@ -120,6 +159,7 @@ int main(int argc, char** argv) {
                 .arg(*folder, dark ? QStringLiteral("dark") : QStringLiteral("light"), scale);
         window->grab().save(base + QStringLiteral("window.png"));
         saveWholePane(*window, base + QStringLiteral("catalogue.png"));
+        saveScrolledToEnd(*window, base + QStringLiteral("catalogue-events.png"));
         pane->showProvider(QStringLiteral("stripe"));
         saveWholePane(*window, base + QStringLiteral("stripe-accounts.png"));
         pane->showConnection(shop.id);
@@ -131,18 +171,26 @@ int main(int argc, char** argv) {
             return pane->findChild<QWidget*>(QStringLiteral("editorProblem"))->isVisible();
         });
         saveWholePane(*window, base + QStringLiteral("stripe-editor-test-failed.png"));
-        pane->showConnection(store.addConnection(QStringLiteral("rss"), {}, {}).id);
-        for (QLineEdit* field : pane->findChildren<QLineEdit*>())
-            if (field->accessibleName() == QStringLiteral("Feed URL"))
-                field->setText(QStringLiteral("my blog"));
-        clickNamed(*pane, QStringLiteral("Save"));
-        saveWholePane(*window, base + QStringLiteral("rss-editor-refused.png"));
+        saveAfterSaving(*window, *pane, store.addConnection(QStringLiteral("rss"), {}, {}).id,
+                        {QStringLiteral("Feed URL"), QStringLiteral("my blog")},
+                        base + QStringLiteral("rss-editor-refused.png"));
         tesk::IntegrationConnection github =
             store.addConnection(QStringLiteral("github"), {}, QStringLiteral("octocat"));
         github.showContributionGraph = true;
         store.updateConnection(github);
         pane->showConnection(github.id);
         saveWholePane(*window, base + QStringLiteral("github-editor.png"));
+        for (const tesk::IntegrationGroup& group : tesk::integrationGroups())
+            for (const QString& provider : group.ids) {
+                if (provider == QLatin1String("quote") || provider == QLatin1String("stripe"))
+                    continue;
+                pane->showConnection(store.addConnection(provider, {}, std::nullopt).id);
+                saveWholePane(*window, base + provider + QStringLiteral("-new-editor.png"));
+            }
+        saveAfterSaving(*window, *pane,
+                        store.addConnection(QStringLiteral("hackernews"), {}, {}).id,
+                        {QStringLiteral("Username"), QStringLiteral("pg")},
+                        base + QStringLiteral("hackernews-editor-saved.png"));
         pane->showQuote();
         saveWholePane(*window, base + QStringLiteral("quote.png"));
         store.waitForKeyring();
