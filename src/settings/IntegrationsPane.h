@@ -4,12 +4,14 @@
 #include <QUuid>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 class QBoxLayout;
 
 namespace tesk {
 
 class ConnectionEditor;
+class CustomAPIEditor;
 class IntegrationsStore;
 struct SettingsContext;
 
@@ -25,9 +27,12 @@ public:
     void showProvider(const QString& provider);
     void showConnection(const QUuid& id);
     void showQuote();
+    // The editor of the custom endpoint `id`, or of a new one.
+    void showCustomAPI(const QUuid& id);
+    void showNewCustomAPI();
 
 private:
-    enum class View { catalogue, provider, connection, quote };
+    enum class View { catalogue, provider, connection, quote, custom };
     void rebuild();
     void refresh();
     QWidget* catalogue();
@@ -35,6 +40,8 @@ private:
     QWidget* accountList();
     QWidget* connectionEditor();
     QWidget* quoteEditor();
+    void addCustomCards(std::vector<QWidget*>& cards);
+    QWidget* customEditor();
     // A page of the pane under a control that goes `back`, named `text`.
     QWidget* pageWithBack(QBoxLayout*& layout, const QString& text,
                           const std::function<void()>& back);
@@ -46,6 +53,8 @@ private:
     QUuid connection_;
     QWidget* content_ = nullptr;
     ConnectionEditor* editor_ = nullptr;
+    QUuid custom_;
+    CustomAPIEditor* customEditor_ = nullptr;
 };
 
 // The pane on the context's integrations store; a note when there is none.
