@@ -293,7 +293,6 @@ void CustomAPIEditor::addTestCall(QBoxLayout* layout) {
     leavesScroll_->setWidgetResizable(true);
     leavesScroll_->setFrameShape(QFrame::NoFrame);
     leavesScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    leavesScroll_->setMaximumHeight(kLeavesHeight);
     QBoxLayout* rows = nullptr;
     leaves_ = column(rows);
     leavesScroll_->setWidget(leaves_);
@@ -365,6 +364,9 @@ void CustomAPIEditor::showLeaves(const std::vector<JsonLeaf>& leaves) {
         rowLayout->addWidget(add);
         leaves_->layout()->addWidget(row);
     }
+    // As tall as the list, up to a few rows' worth; longer lists scroll.
+    leaves_->layout()->activate();
+    leavesScroll_->setFixedHeight(std::min(leaves_->sizeHint().height(), kLeavesHeight));
 }
 
 void CustomAPIEditor::addField(const QString& path) {

@@ -59,10 +59,18 @@ void clickNamed(QWidget& root, const QString& name) {
             button->click();
 }
 
+bool insideScrollArea(const QWidget* widget) {
+    for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
+        if (qobject_cast<const QScrollArea*>(w))
+            return true;
+    return false;
+}
+
 void saveWholePane(tesk::SettingsWindow& window, const QString& name) {
     settle();
     for (QScrollArea* scroll : window.findChildren<QScrollArea*>()) {
-        if (!scroll->isVisible())
+        // The pane's own scroll area, not one inside it.
+        if (!scroll->isVisible() || insideScrollArea(scroll))
             continue;
         QWidget* content = scroll->widget();
         content->resize(content->width(), content->sizeHint().height());
