@@ -364,9 +364,12 @@ void CustomAPIEditor::showLeaves(const std::vector<JsonLeaf>& leaves) {
         rowLayout->addWidget(add);
         leaves_->layout()->addWidget(row);
     }
-    // As tall as the list, up to a few rows' worth; longer lists scroll.
-    leaves_->layout()->activate();
-    leavesScroll_->setFixedHeight(std::min(leaves_->sizeHint().height(), kLeavesHeight));
+    // As tall as the list, up to a few rows' worth; longer lists scroll. The
+    // rows are shown only on the next turn of the loop, so they are measured.
+    int height = 0;
+    for (const QWidget* row : leaves_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        height += row->sizeHint().height() + leaves_->layout()->spacing();
+    leavesScroll_->setFixedHeight(std::min(height, kLeavesHeight));
 }
 
 void CustomAPIEditor::addField(const QString& path) {
