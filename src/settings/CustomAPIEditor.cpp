@@ -53,6 +53,24 @@ QWidget* column(QBoxLayout*& layout) {
     return box;
 }
 
+// A list under a section title; its rows are drawn into the box returned.
+QWidget* titledList(QBoxLayout* layout, const QString& title) {
+    layout->addWidget(sectionTitle(title));
+    QBoxLayout* rows = nullptr;
+    QWidget* list = column(rows);
+    layout->addWidget(list);
+    return list;
+}
+
+// A new row at the end of `list`.
+QBoxLayout* listRow(QWidget* list) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    list->layout()->addWidget(row);
+    return layout;
+}
+
 QPushButton* textButton(const QString& symbol, const QString& text, const QWidget* owner) {
     auto* button = new QPushButton(text);
     if (!symbol.isEmpty())
@@ -201,10 +219,7 @@ void CustomAPIEditor::importCurl() {
 }
 
 void CustomAPIEditor::addHeaders(QBoxLayout* layout) {
-    layout->addWidget(sectionTitle(IntegrationsPaneText::tr("Headers (optional)")));
-    QBoxLayout* rows = nullptr;
-    headerRows_ = column(rows);
-    layout->addWidget(headerRows_);
+    headerRows_ = titledList(layout, IntegrationsPaneText::tr("Headers (optional)"));
     headerProblem_ = problemLabel();
     headerProblem_->setObjectName(QStringLiteral("headerProblem"));
     layout->addWidget(headerProblem_);
@@ -222,12 +237,11 @@ void CustomAPIEditor::addHeaders(QBoxLayout* layout) {
 // One row per header; the value is masked, as it is often a key.
 void CustomAPIEditor::showHeaderRows() {
     clearChildWidgets(headerRows_);
+    headerRows_->setVisible(!config_.headers.empty());
     for (size_t i = 0; i < config_.headers.size(); ++i) {
         const HTTPHeaderEntry& header = config_.headers[i];
         const QString number = QString::number(i + 1);
-        auto* row = new QWidget;
-        auto* rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
+        QBoxLayout* rowLayout = listRow(headerRows_);
         QLineEdit* name =
             textField(IntegrationsPaneText::tr("Header %1 name").arg(number),
                       IntegrationsPaneText::tr("Name (e.g. Authorization)"), header.name);
@@ -263,7 +277,6 @@ void CustomAPIEditor::showHeaderRows() {
         rowLayout->addWidget(name, 2);
         rowLayout->addWidget(value, 3);
         rowLayout->addWidget(remove);
-        headerRows_->layout()->addWidget(row);
     }
 }
 
@@ -346,8 +359,7 @@ void CustomAPIEditor::showLeaves(const std::vector<JsonLeaf>& leaves) {
     clearChildWidgets(leaves_);
     leavesScroll_->setVisible(!leaves.empty());
     for (const JsonLeaf& leaf : leaves) {
-        auto* row = new QWidget;
-        auto* rowLayout = new QHBoxLayout(row);
+        QBoxLayout* rowLayout = listRow(leaves_);
         rowLayout->setContentsMargins(0, 0, 4, 0);
         const QString shown = CustomAPIService::displayPath(leaf.path);
         QLabel* path = wrappingLabel(shown, 11);
@@ -362,7 +374,6 @@ void CustomAPIEditor::showLeaves(const std::vector<JsonLeaf>& leaves) {
         add->setToolTip(IntegrationsPaneText::tr("Show this value on the wallpaper"));
         connect(add, &QToolButton::clicked, this, [this, path = leaf.path] { addField(path); });
         rowLayout->addWidget(add);
-        leaves_->layout()->addWidget(row);
     }
     // As tall as the list, up to a few rows' worth; longer lists scroll. The
     // rows are shown only on the next turn of the loop, so they are measured.
@@ -379,10 +390,7 @@ void CustomAPIEditor::addField(const QString& path) {
 }
 
 void CustomAPIEditor::addFields(QBoxLayout* layout) {
-    layout->addWidget(sectionTitle(IntegrationsPaneText::tr("Data points on your wallpaper")));
-    QBoxLayout* rows = nullptr;
-    fieldRows_ = column(rows);
-    layout->addWidget(fieldRows_);
+    fieldRows_ = titledList(layout, IntegrationsPaneText::tr("Data points on your wallpaper"));
     showFieldRows();
 }
 
@@ -397,9 +405,7 @@ void CustomAPIEditor::showFieldRows() {
     for (size_t i = 0; i < config_.fields.size(); ++i) {
         const CustomAPIField& field = config_.fields[i];
         const QString number = QString::number(i + 1);
-        auto* row = new QWidget;
-        auto* rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
+        QBoxLayout* rowLayout = listRow(fieldRows_);
         QLineEdit* label = textField(IntegrationsPaneText::tr("Display name %1").arg(number),
                                      IntegrationsPaneText::tr("Display name"), field.label);
         const QUuid id = field.id;
@@ -419,7 +425,6 @@ void CustomAPIEditor::showFieldRows() {
             edited();
         });
         rowLayout->addWidget(remove);
-        fieldRows_->layout()->addWidget(row);
     }
 }
 

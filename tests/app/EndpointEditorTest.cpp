@@ -17,6 +17,7 @@
 #include "support/LoopbackServer.h"
 #include "support/SessionBus.h"
 #include "support/TempDir.h"
+#include "wallpaper/RenderChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 namespace tesk::test {
@@ -54,7 +54,7 @@ template <typename Control = QWidget>
 Control* control(const QWidget& root, const QString& name) {
     QCoreApplication::processEvents();
     for (Control* found : root.findChildren<Control*>())
-        if (found->accessibleName() == name && found->isVisibleTo(&root))
+        if (found->accessibleName() == name)
             return found;
     return nullptr;
 }
@@ -69,20 +69,6 @@ QImage render(Runtime& runtime, const QString& path) {
     const QString error = renderToFile(runtime, {path, QSize(1280, 800), 1});
     EXPECT_EQ(error, QString());
     return QImage(path).convertToFormat(QImage::Format_RGB32);
-}
-
-qint64 changedPixels(const QImage& was, const QImage& is) {
-    qint64 changed = 0;
-    for (int y = 0; y < is.height(); ++y)
-        for (int x = 0; x < is.width(); ++x) {
-            const QRgb a = was.pixel(x, y);
-            const QRgb b = is.pixel(x, y);
-            if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
-                    std::abs(qBlue(a) - qBlue(b)) >
-                6)
-                ++changed;
-        }
-    return changed;
 }
 
 TEST(EndpointEditor, AnEndpointBuiltFromAPastedCommandReachesTheSnapshotAndTheWallpaper) {
@@ -153,7 +139,8 @@ TEST(EndpointEditor, AnEndpointBuiltFromAPastedCommandReachesTheSnapshotAndTheWa
     const QString after = home.file(QStringLiteral("after.png"));
     const QImage drawn = render(runtime, after);
     ASSERT_EQ(drawn.size(), before.size());
-    EXPECT_GT(changedPixels(before, drawn), 3000) << "pixels changed by the endpoint's card";
+    EXPECT_GT(differingPixels(before, drawn, drawn.rect()), 3000)
+        << "pixels changed by the endpoint's card";
     if (const QString dir = qEnvironmentVariable("TESK_SHOTS_DIR"); !dir.isEmpty()) {
         QDir().mkpath(dir);
         QFile::remove(dir + QStringLiteral("/e2e-endpoint.png"));

@@ -13,8 +13,7 @@
 #include "support/KeyringSession.h"
 #include "support/LoopbackServer.h"
 
-#include "PaneProbe.h"
-#include "SettingsFixture.h"
+#include "IntegrationsPaneFixture.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -32,15 +31,9 @@ namespace {
 
 const std::string kSecret = "Bearer s3cr3t-header-0042";
 
-class CustomAPIEditorTest : public ::testing::Test {
+class CustomAPIEditorTest : public IntegrationsPaneFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(session.isReady()) << session.lastError().toStdString();
-        keychain = std::make_unique<SecretServiceKeychain>(IntegrationSecrets::service);
-        legacy = std::make_unique<SecretServiceKeychain>(IntegrationSecrets::legacyService);
-        secrets = std::make_unique<IntegrationSecrets>(*keychain, *legacy);
-        store = std::make_unique<IntegrationsStore>(fixture.defaults, fixture.bus, *secrets);
-        context.integrations = store.get();
         context.services.testEndpoint = [](const CustomAPIConfig& config) {
             return CustomAPIService::testCall(config, HttpOptions{});
         };
@@ -53,32 +46,11 @@ protected:
                 {"data", {{"users", 1234}, {"plan", "pro"}, {"total_revenue", 99.5}}}};
             response.set_content(body.dump(), "application/json");
         });
-        pane = std::make_unique<IntegrationsPane>(context, *store);
-        pane->resize(640, 1000);
-        pane->show();
+        IntegrationsPaneFixture::SetUp();
     }
 
-    void TearDown() override {
-        pane.reset();
-        if (store)
-            store->waitForKeyring();
-    }
-
-    template <typename Control = QWidget>
-    Control* control(const QString& name) const {
-        QCoreApplication::processEvents();
-        return named<Control>(pane.get(), name);
-    }
-
-    void click(const QString& name) {
-        auto* button = control<QAbstractButton>(name);
-        ASSERT_NE(button, nullptr) << name.toStdString();
-        ASSERT_TRUE(button->isEnabled()) << name.toStdString();
-        QTest::mouseClick(button, Qt::LeftButton);
-        QCoreApplication::processEvents();
-    }
-
-    void type(const QString& field, const QString& text) {
+    // Typed key by key, as the editor hears a user.
+    void typeKeys(const QString& field, const QString& text) {
         auto* edit = control<QLineEdit>(field);
         ASSERT_NE(edit, nullptr) << field.toStdString();
         edit->selectAll();
@@ -103,33 +75,20 @@ protected:
         return eventually([&] { return labelText(QStringLiteral("testStatus")) == text; });
     }
 
-    QString curlCommand(const std::string& path = "/stats") const {
-        return QStringLiteral("curl '%1%2' \\\n  -H 'Authorization: %3'")
-            .arg(server.base(), QString::fromStdString(path), QString::fromStdString(kSecret));
+    // As a browser's developer tools copy a request.
+    QString curlCommand() const {
+        return QStringLiteral("curl '%1/stats' \\\n  -H 'Authorization: %2'")
+            .arg(server.base(), QString::fromStdString(kSecret));
     }
 
-    QByteArray defaultsFile() const {
-        QFile file(fixture.defaults.filePath());
-        file.open(QIODevice::ReadOnly);
-        return file.readAll();
-    }
-
-    KeyringSession session;
-    SettingsFixture fixture;
-    SettingsContext context = fixture.context();
     LoopbackServer server;
-    std::unique_ptr<SecretServiceKeychain> keychain;
-    std::unique_ptr<SecretServiceKeychain> legacy;
-    std::unique_ptr<IntegrationSecrets> secrets;
-    std::unique_ptr<IntegrationsStore> store;
-    std::unique_ptr<IntegrationsPane> pane;
 };
 
 TEST_F(CustomAPIEditorTest, APastedCommandIsCalledAndTwoPickedValuesAreSaved) {
     click(QStringLiteral("Add custom API"));
     EXPECT_FALSE(control(QStringLiteral("Run test call"))->isEnabled());
     EXPECT_FALSE(control(QStringLiteral("Add integration"))->isEnabled());
-    type(QStringLiteral("Endpoint name"), QStringLiteral("Signups"));
+    typeKeys(QStringLiteral("Endpoint name"), QStringLiteral("Signups"));
     pasteCurl(curlCommand());
     EXPECT_EQ(control<QLineEdit>(QStringLiteral("API Endpoint"))->text(),
               server.base() + QStringLiteral("/stats"));
@@ -147,7 +106,7 @@ TEST_F(CustomAPIEditorTest, APastedCommandIsCalledAndTwoPickedValuesAreSaved) {
     EXPECT_FALSE(labelText(QStringLiteral("saveHint")).isEmpty());
     click(QStringLiteral("Add data.total_revenue"));
     click(QStringLiteral("Add data.users"));
-    type(QStringLiteral("Display name 2"), QStringLiteral("People"));
+    typeKeys(QStringLiteral("Display name 2"), QStringLiteral("People"));
     click(QStringLiteral("Add integration"));
 
     ASSERT_TRUE(eventually([&] { return store->customAPIs().size() == 1; }));
@@ -172,9 +131,9 @@ TEST_F(CustomAPIEditorTest, APastedCommandIsCalledAndTwoPickedValuesAreSaved) {
 
 TEST_F(CustomAPIEditorTest, ACommandThatCannotBeImportedSaysWhyAndChangesNothing) {
     click(QStringLiteral("Add custom API"));
-    type(QStringLiteral("API Endpoint"), QStringLiteral("https://api.example.com/v1/stats"));
+    typeKeys(QStringLiteral("API Endpoint"), QStringLiteral("https://api.example.com/v1/stats"));
     click(QStringLiteral("Add header"));
-    type(QStringLiteral("Header 1 name"), QStringLiteral("X-Key"));
+    typeKeys(QStringLiteral("Header 1 name"), QStringLiteral("X-Key"));
     const QString commands[] = {
         QStringLiteral("curl -H 'Authorization: Bearer x'"),
         QStringLiteral("curl -X POST -d '{\"a\":1}' https://api.example.com/v1/items"),
@@ -219,14 +178,14 @@ TEST_F(CustomAPIEditorTest, AnswersThatCannotBeReadAreToldWhileTheWindowKeepsWor
     click(QStringLiteral("Add custom API"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        type(QStringLiteral("API Endpoint"), server.base() + QString::fromStdString(c.path));
+        typeKeys(QStringLiteral("API Endpoint"), server.base() + QString::fromStdString(c.path));
         click(QStringLiteral("Run test call"));
         if (c.path == "/slow") {
             // The server holds the answer: the window goes on working.
             EXPECT_EQ(labelText(QStringLiteral("testStatus")),
                       QStringLiteral("Calling the endpoint\u2026"));
             EXPECT_FALSE(control(QStringLiteral("Run test call"))->isEnabled());
-            type(QStringLiteral("Endpoint name"), QStringLiteral("Still typing"));
+            typeKeys(QStringLiteral("Endpoint name"), QStringLiteral("Still typing"));
             EXPECT_EQ(control<QLineEdit>(QStringLiteral("Endpoint name"))->text(),
                       QStringLiteral("Still typing"));
             server.release();
@@ -244,7 +203,7 @@ TEST_F(CustomAPIEditorTest, ATestCallThatAnswersAfterTheEditorClosedChangesNothi
         answered = true;
     });
     click(QStringLiteral("Add custom API"));
-    type(QStringLiteral("API Endpoint"), server.base() + QStringLiteral("/slow"));
+    typeKeys(QStringLiteral("API Endpoint"), server.base() + QStringLiteral("/slow"));
     click(QStringLiteral("Run test call"));
     ASSERT_TRUE(eventually([&] { return server.countPath("/slow") == 1; }));
     pane.reset();
