@@ -477,11 +477,17 @@ void CustomAPIEditor::save() {
     std::erase_if(config_.headers, [](const HTTPHeaderEntry& h) {
         return h.name.trimmed().isEmpty() && h.value.isEmpty();
     });
+    const bool wasNew = isNew();
+    store_.upsertCustomAPI(config_, whenStored([this, wasNew] { finishSave(wasNew); }));
+}
+
+// The store's answer to a write: `then` once the keyring has it, else the
+// keyring's reason beside the buttons; nothing once the editor is gone.
+IntegrationsStore::Done CustomAPIEditor::whenStored(std::function<void()> then) {
     saving_ = true;
     updateButtons();
-    const bool wasNew = isNew();
     QPointer<CustomAPIEditor> self(this);
-    store_.upsertCustomAPI(config_, [self, wasNew](const std::optional<KeychainError>& error) {
+    return [self, then = std::move(then)](const std::optional<KeychainError>& error) {
         if (!self)
             return;
         self->saving_ = false;
@@ -490,8 +496,8 @@ void CustomAPIEditor::save() {
             showProblem(self->problem_, error->message);
             return;
         }
-        self->finishSave(wasNew);
-    });
+        then();
+    };
 }
 
 void CustomAPIEditor::finishSave(bool wasNew) {
@@ -503,21 +509,10 @@ void CustomAPIEditor::finishSave(bool wasNew) {
 }
 
 void CustomAPIEditor::remove() {
-    saving_ = true;
-    updateButtons();
-    QPointer<CustomAPIEditor> self(this);
-    store_.deleteCustomAPI(config_.id, [self](const std::optional<KeychainError>& error) {
-        if (!self)
-            return;
-        self->saving_ = false;
-        if (error) {
-            self->updateButtons();
-            showProblem(self->problem_, error->message);
-            return;
-        }
-        self->drafts_.forget(self->config_.id);
-        emit self->done();
-    });
+    store_.deleteCustomAPI(config_.id, whenStored([this] {
+                               drafts_.forget(config_.id);
+                               emit done();
+                           }));
 }
 
 }  // namespace tesk

@@ -2,8 +2,10 @@
 
 #include "integrations/CustomAPIConfig.h"
 #include "integrations/CustomAPIService.h"
+#include "integrations/IntegrationsStore.h"
 
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QBoxLayout;
@@ -16,7 +18,6 @@ class QScrollArea;
 namespace tesk {
 
 class EndpointDrafts;
-class IntegrationsStore;
 struct SettingsContext;
 
 // The editor of one custom JSON endpoint: its name and address (or both
@@ -55,6 +56,7 @@ private:
     void addField(const QString& path);
     void save();
     void finishSave(bool wasNew);
+    IntegrationsStore::Done whenStored(std::function<void()> then);
     void remove();
     void edited();
     void updateButtons();
