@@ -154,6 +154,11 @@ TEST_F(CustomAPIEditorTest, ACommandThatCannotBeImportedSaysWhyAndChangesNothing
         click(QStringLiteral("Import from cURL"));  // closes the panel again
     }
     EXPECT_TRUE(store->customAPIs().empty());
+
+    // A header that could not be sent is named, never its value.
+    typeKeys(QStringLiteral("Header 1 name"), QStringLiteral("X Key"));
+    EXPECT_EQ(labelText(QStringLiteral("headerProblem")),
+              *CustomAPIService::headerProblem(QStringLiteral("X Key"), {}));
 }
 
 TEST_F(CustomAPIEditorTest, AnswersThatCannotBeReadAreToldWhileTheWindowKeepsWorking) {
