@@ -21,15 +21,28 @@ QString draftKey(const QWidget& field) {
     return key;
 }
 
+const char* const kOwnDrafts = "teskKeepsOwnDrafts";
+
+bool isKeptOut(const QWidget* field) {
+    for (const QWidget* w = field; w; w = w->parentWidget())
+        if (w->property(kOwnDrafts).toBool())
+            return true;
+    return false;
+}
+
 }  // namespace
 
 void FieldDrafts::setScope(QWidget& widget, const QString& scope) {
     widget.setProperty(kScopeProperty, scope);
 }
 
+void FieldDrafts::keepOut(QWidget& editor) {
+    editor.setProperty(kOwnDrafts, true);
+}
+
 void FieldDrafts::takeFrom(const QWidget& root) {
     for (const QLineEdit* field : root.findChildren<QLineEdit*>()) {
-        if (field->accessibleName().isEmpty())
+        if (field->accessibleName().isEmpty() || isKeptOut(field))
             continue;
         if (field->isModified())
             texts_[draftKey(*field)] = field->text();
@@ -41,7 +54,7 @@ void FieldDrafts::takeFrom(const QWidget& root) {
 void FieldDrafts::giveTo(QWidget& root) {
     for (QLineEdit* field : root.findChildren<QLineEdit*>()) {
         const auto draft = texts_.find(draftKey(*field));
-        if (draft == texts_.end())
+        if (draft == texts_.end() || isKeptOut(field))
             continue;
         field->setText(draft->second);
         field->setModified(true);

@@ -29,6 +29,9 @@ public:
 
     bool empty() const { return texts_.empty(); }
 
+    // The fields under `editor` are left alone: it keeps its own drafts.
+    static void keepOut(QWidget& editor);
+
 private:
     std::map<QString, QString> texts_;
 };

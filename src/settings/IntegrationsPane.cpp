@@ -5,6 +5,7 @@
 #include "model/NotificationBus.h"
 #include "settings/ConnectionEditor.h"
 #include "settings/CountdownsCard.h"
+#include "settings/CustomAPIEditor.h"
 #include "settings/FieldDrafts.h"
 #include "settings/IntegrationCatalogue.h"
 #include "settings/NumberFormatCard.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QUrl>
 
 namespace tesk {
 
@@ -35,11 +37,21 @@ QLabel* plainLabel(const QString& text, qreal points, QFont::Weight weight) {
     return label;
 }
 
+// The outline of a card that adds something.
+void paintDashedCard(QWidget* card, const QColor& color) {
+    QPainter painter(card);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color, 1.2, Qt::DashLine);
+    painter.setPen(pen);
+    painter.drawRoundedRect(QRectF(card->rect()).adjusted(0.6, 0.6, -0.6, -0.6), 12, 12);
+}
+
 // A catalogue card: symbol, name, blurb and, when there is one, the status;
 // the whole card is the button.
 class IntegrationCard : public QAbstractButton {
 public:
-    IntegrationCard(const ProviderCard& card, const QString& status, bool noKey) {
+    IntegrationCard(const ProviderCard& card, const QString& status, bool noKey, bool isAdd = false)
+        : isAdd_(isAdd) {
         setAccessibleName(card.name);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
@@ -90,8 +102,15 @@ private:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        fillRounded(this, 12, faintFill(palette(), underMouse() || hasFocus() ? 0.08 : 0.05));
+        const qreal alpha = underMouse() || hasFocus() ? 0.08 : 0.05;
+        if (isAdd_)
+            paintDashedCard(this, faintFill(palette(), alpha * 4));
+        else
+            fillRounded(this, 12, faintFill(palette(), alpha));
     }
+
+private:
+    bool isAdd_;
 };
 
 QWidget* quotePreview(const QuoteInfo& quote) {
@@ -135,11 +154,17 @@ IntegrationsPane::IntegrationsPane(SettingsContext& context, IntegrationsStore& 
     : QWidget(parent), context_(context), store_(store) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Back where the window was closed in the middle of an endpoint's edit.
+    if (const std::optional<QUuid> open = context_.endpointDrafts->openEditor()) {
+        view_ = View::custom;
+        custom_ = *open;
+    }
     connect(&store_, &IntegrationsStore::changed, this, &IntegrationsPane::refresh);
     // The catalogue shows nothing of the published records.
     connect(&context_.state, &AppState::changed, this, [this](AppState::Field field) {
         if (view_ == View::connection || view_ == View::provider ||
-            (view_ == View::quote && field == AppState::Field::quote))
+            (view_ == View::quote && field == AppState::Field::quote) ||
+            (view_ == View::custom && field == AppState::Field::customResults))
             refresh();
     });
     FieldDrafts::setScope(*this, QStringLiteral("integrations"));
@@ -147,16 +172,17 @@ IntegrationsPane::IntegrationsPane(SettingsContext& context, IntegrationsStore& 
 }
 
 IntegrationsPane::Selection IntegrationsPane::selection() const {
-    return {view_, provider_, connection_};
+    return {view_, provider_, connection_, custom_};
 }
 
 void IntegrationsPane::select(const Selection& selection) {
     if (view_ == selection.view && provider_ == selection.provider &&
-        connection_ == selection.connection)
+        connection_ == selection.connection && custom_ == selection.custom)
         return;
     view_ = selection.view;
     provider_ = selection.provider;
     connection_ = selection.connection;
+    custom_ = selection.custom;
     rebuild();
 }
 
@@ -182,9 +208,23 @@ void IntegrationsPane::showQuote() {
     rebuild();
 }
 
+void IntegrationsPane::showCustomAPI(const QUuid& id) {
+    view_ = View::custom;
+    custom_ = id;
+    rebuild();
+}
+
+void IntegrationsPane::showNewCustomAPI() {
+    showCustomAPI(QUuid::createUuid());
+}
+
 void IntegrationsPane::refresh() {
     if (view_ == View::catalogue && groups_) {
         fillGroups();
+        return;
+    }
+    if (view_ == View::custom && customEditor_) {
+        customEditor_->refreshLastFetch();
         return;
     }
     // An open editor keeps what is typed in it; only its status changes,
@@ -206,6 +246,9 @@ void IntegrationsPane::rebuild() {
     }
     editor_ = nullptr;
     groups_ = nullptr;
+    customEditor_ = nullptr;
+    if (view_ != View::custom)
+        context_.endpointDrafts->setOpenEditor(std::nullopt);
     switch (view_) {
         case View::catalogue:
             content_ = catalogue();
@@ -218,6 +261,9 @@ void IntegrationsPane::rebuild() {
             break;
         case View::quote:
             content_ = quoteEditor();
+            break;
+        case View::custom:
+            content_ = customEditor();
             break;
     }
     layout()->addWidget(content_);
@@ -262,6 +308,8 @@ void IntegrationsPane::fillGroups() {
         std::vector<QWidget*> cards;
         for (const QString& id : group.ids)
             cards.push_back(providerCardButton(id));
+        if (group.developer)
+            addCustomCards(cards);
         layout->addWidget(groupSection(group, cards));
     }
 }
@@ -409,6 +457,51 @@ QWidget* IntegrationsPane::quoteEditor() {
                                   IntegrationsPaneText::tr("Show quote of the day"), {}, toggle));
     if (const std::optional<QuoteInfo>& quote = context_.state.quote())
         layout->addWidget(quotePreview(*quote));
+    return stack;
+}
+
+void IntegrationsPane::addCustomCards(std::vector<QWidget*>& cards) {
+    for (const CustomAPIConfig& endpoint : store_.customAPIs()) {
+        const QString name =
+            endpoint.name.isEmpty() ? IntegrationsPaneText::tr("Custom API") : endpoint.name;
+        const QString host = QUrl(endpoint.urlString).host();
+        auto* card = new IntegrationCard({name,
+                                          QStringLiteral("puzzlepiece.extension"),
+                                          host.isEmpty() ? endpoint.urlString : host,
+                                          {}},
+                                         IntegrationsPaneText::tr("Connected"), false);
+        card->setObjectName(QStringLiteral("customCard"));
+        const QUuid id = endpoint.id;
+        connect(card, &QAbstractButton::clicked, this, [this, id] { showCustomAPI(id); });
+        cards.push_back(card);
+    }
+    auto* add = new IntegrationCard({IntegrationsPaneText::tr("Add custom API"),
+                                     QStringLiteral("plus.circle"),
+                                     IntegrationsPaneText::tr("Any endpoint + JSON path"),
+                                     {}},
+                                    {}, false, true);
+    add->setObjectName(QStringLiteral("addCustomCard"));
+    connect(add, &QAbstractButton::clicked, this, &IntegrationsPane::showNewCustomAPI);
+    cards.push_back(add);
+}
+
+QWidget* IntegrationsPane::customEditor() {
+    QBoxLayout* layout = nullptr;
+    const QUuid id = custom_;
+    QWidget* stack = pageWithBack(layout, IntegrationsPaneText::tr("All integrations"), [this, id] {
+        // Going back drops the edits; closing the window keeps them.
+        context_.endpointDrafts->forget(id);
+        showCatalogue();
+    });
+    CustomAPIConfig config;
+    config.id = id;
+    for (const CustomAPIConfig& stored : store_.customAPIs())
+        if (stored.id == id)
+            config = stored;
+    customEditor_ = new CustomAPIEditor(context_, store_, config);
+    connect(customEditor_, &CustomAPIEditor::done, this, &IntegrationsPane::showCatalogue,
+            Qt::QueuedConnection);
+    layout->addWidget(customEditor_);
     return stack;
 }
 

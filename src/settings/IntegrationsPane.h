@@ -4,12 +4,14 @@
 #include <QUuid>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 class QBoxLayout;
 
 namespace tesk {
 
 class ConnectionEditor;
+class CustomAPIEditor;
 class IntegrationsStore;
 struct SettingsContext;
 
@@ -25,14 +27,18 @@ public:
     void showProvider(const QString& provider);
     void showConnection(const QUuid& id);
     void showQuote();
+    // The editor of the custom endpoint `id`, or of a new one.
+    void showCustomAPI(const QUuid& id);
+    void showNewCustomAPI();
 
-    enum class View { catalogue, provider, connection, quote };
+    enum class View { catalogue, provider, connection, quote, custom };
     // What the pane shows; the settings window's owner keeps it while the
     // window is closed, so that it reopens where the user was.
     struct Selection {
         View view = View::catalogue;
         QString provider;
         QUuid connection;
+        QUuid custom;
     };
     Selection selection() const;
     void select(const Selection& selection);
@@ -47,6 +53,8 @@ private:
     QWidget* accountList();
     QWidget* connectionEditor();
     QWidget* quoteEditor();
+    void addCustomCards(std::vector<QWidget*>& cards);
+    QWidget* customEditor();
     // A page of the pane under a control that goes `back`, named `text`.
     QWidget* pageWithBack(QBoxLayout*& layout, const QString& text,
                           const std::function<void()>& back);
@@ -61,6 +69,8 @@ private:
     // while the cards around them keep what is typed in them.
     QWidget* groups_ = nullptr;
     ConnectionEditor* editor_ = nullptr;
+    QUuid custom_;
+    CustomAPIEditor* customEditor_ = nullptr;
 };
 
 // The pane on the context's integrations store; a note when there is none.

@@ -15,8 +15,7 @@
 #include "wallpaper/Icons.h"
 #include "wallpaper/StatFraming.h"
 
-#include "PaneProbe.h"
-#include "SettingsFixture.h"
+#include "IntegrationsPaneFixture.h"
 #include "WidgetFinders.h"
 
 #include <gtest/gtest.h>
@@ -36,55 +35,9 @@ namespace {
 
 const QDateTime kUpdated(QDate(2026, 3, 2), QTime(9, 15));
 
-// The pane on a real store whose secrets go to a gnome-keyring on a
-// private bus.
-class IntegrationsPaneTest : public ::testing::Test {
+class IntegrationsPaneTest : public IntegrationsPaneFixture {
 protected:
-    explicit IntegrationsPaneTest(
-        KeyringSession::Keyring keyring = KeyringSession::Keyring::unlocked)
-        : session(keyring) {}
-
-    void SetUp() override {
-        ASSERT_TRUE(session.isReady()) << session.lastError().toStdString();
-        keychain = std::make_unique<SecretServiceKeychain>(IntegrationSecrets::service);
-        legacy = std::make_unique<SecretServiceKeychain>(IntegrationSecrets::legacyService);
-        secrets = std::make_unique<IntegrationSecrets>(*keychain, *legacy);
-        store = std::make_unique<IntegrationsStore>(fixture.defaults, fixture.bus, *secrets);
-        context.integrations = store.get();
-        pane = std::make_unique<IntegrationsPane>(context, *store);
-        pane->resize(640, 1000);
-        pane->show();
-    }
-
-    void TearDown() override {
-        pane.reset();
-        if (store)
-            store->waitForKeyring();
-    }
-
-    template <typename Control = QWidget>
-    Control* control(const QString& name) const {
-        QCoreApplication::processEvents();
-        return named<Control>(pane.get(), name);
-    }
-
-    void click(const QString& name) {
-        auto* button = control<QAbstractButton>(name);
-        ASSERT_NE(button, nullptr) << name.toStdString();
-        QTest::mouseClick(button, Qt::LeftButton);
-        QCoreApplication::processEvents();
-    }
-
-    void type(const QString& field, const QString& text) {
-        auto* edit = control<QLineEdit>(field);
-        ASSERT_NE(edit, nullptr) << field.toStdString();
-        edit->setText(text);
-    }
-
-    QLabel* labelNamed(const QString& objectName) const {
-        QCoreApplication::processEvents();
-        return pane->findChild<QLabel*>(objectName);
-    }
+    using IntegrationsPaneFixture::IntegrationsPaneFixture;
 
     // Every text a widget of the pane holds or offers to assistive tools.
     QStringList everyText() const {
@@ -104,21 +57,6 @@ protected:
     QString storedSecret(const QUuid& id) const {
         return session.lookUp(IntegrationSecrets::service, secretAccount(id));
     }
-
-    QByteArray defaultsFile() const {
-        QFile file(fixture.defaults.filePath());
-        file.open(QIODevice::ReadOnly);
-        return file.readAll();
-    }
-
-    KeyringSession session;
-    SettingsFixture fixture;
-    SettingsContext context = fixture.context();
-    std::unique_ptr<SecretServiceKeychain> keychain;
-    std::unique_ptr<SecretServiceKeychain> legacy;
-    std::unique_ptr<IntegrationSecrets> secrets;
-    std::unique_ptr<IntegrationsStore> store;
-    std::unique_ptr<IntegrationsPane> pane;
 };
 
 TEST_F(IntegrationsPaneTest, AStripeAccountIsAddedShownRenamedAndRemovedWithItsKey) {

@@ -2,6 +2,7 @@
 // dark palette: settings_integrations_screenshots <folder>. The scale comes
 // from QT_SCALE_FACTOR; the file names carry it.
 
+#include "integrations/CustomAPIService.h"
 #include "integrations/IntegrationsStore.h"
 #include "settings/IntegrationCatalogue.h"
 #include "settings/IntegrationsPane.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMutex>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -59,10 +61,18 @@ void clickNamed(QWidget& root, const QString& name) {
             button->click();
 }
 
+bool insideScrollArea(const QWidget* widget) {
+    for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
+        if (qobject_cast<const QScrollArea*>(w))
+            return true;
+    return false;
+}
+
 void saveWholePane(tesk::SettingsWindow& window, const QString& name) {
     settle();
     for (QScrollArea* scroll : window.findChildren<QScrollArea*>()) {
-        if (!scroll->isVisible())
+        // The pane's own scroll area, not one inside it.
+        if (!scroll->isVisible() || insideScrollArea(scroll))
             continue;
         QWidget* content = scroll->widget();
         content->resize(content->width(), content->sizeHint().height());
@@ -90,6 +100,61 @@ void saveScrolledToEnd(tesk::SettingsWindow& window, const QString& name) {
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     settle();
     window.grab().save(name);
+}
+
+const char* const kEndpointAnswer = R"({"data": {"signups_today": 42, "total_revenue": 1285.5,
+    "plan": "pro", "items": [{"name": "Starter", "count": 12}, {"name": "Team", "count": 3}]},
+    "updated_at": "2026-03-02T09:15:00Z"})";
+
+void addEndpoints(tesk::IntegrationsStore& store) {
+    store.upsertCustomAPI(
+        {QUuid::createUuid(),
+         QStringLiteral("Signups"),
+         QStringLiteral("https://api.example.com/v1/stats"),
+         {},
+         {{QUuid::createUuid(), QStringLiteral("Today"), QStringLiteral("data.signups_today")}}});
+    store.upsertCustomAPI({QUuid::createUuid(), {}, QStringLiteral("not an address yet"), {}, {}});
+    store.waitForKeyring();
+    settle();
+}
+
+void typeInto(QWidget& root, const QString& name, const QString& text) {
+    for (QLineEdit* field : root.findChildren<QLineEdit*>())
+        if (field->accessibleName() == name) {
+            field->setText(text);
+            emit field->textEdited(text);
+        }
+}
+
+// A new endpoint empty, with the leaves of a test call and two of them
+// picked, and with a cURL command that cannot be imported.
+void saveEndpointEditors(tesk::SettingsWindow& window, tesk::IntegrationsPane& pane,
+                         const QString& base) {
+    pane.showNewCustomAPI();
+    saveWholePane(window, base + QStringLiteral("endpoint-new.png"));
+    pane.showNewCustomAPI();
+    typeInto(pane, QStringLiteral("Endpoint name"), QStringLiteral("Signups"));
+    typeInto(pane, QStringLiteral("API Endpoint"),
+             QStringLiteral("https://api.example.com/v1/stats"));
+    clickNamed(pane, QStringLiteral("Add header"));
+    settle();
+    typeInto(pane, QStringLiteral("Header 1 name"), QStringLiteral("Authorization"));
+    typeInto(pane, QStringLiteral("Header 1 value"), QStringLiteral("Bearer sk_live_0042"));
+    clickNamed(pane, QStringLiteral("Run test call"));
+    tesk::test::eventually([&] {
+        QApplication::processEvents();
+        return pane.findChild<QWidget*>(QStringLiteral("leaves"))->isVisible();
+    });
+    clickNamed(pane, QStringLiteral("Add data.signups_today"));
+    clickNamed(pane, QStringLiteral("Add data.total_revenue"));
+    saveWholePane(window, base + QStringLiteral("endpoint-leaves.png"));
+    pane.showNewCustomAPI();
+    clickNamed(pane, QStringLiteral("Import from cURL"));
+    for (QPlainTextEdit* text : pane.findChildren<QPlainTextEdit*>())
+        text->setPlainText(QStringLiteral(
+            "curl -X POST https://api.example.com/v1/items \\\n  -d '{\"name\": \"x\"}'"));
+    clickNamed(pane, QStringLiteral("Import"));
+    saveWholePane(window, base + QStringLiteral("endpoint-import-error.png"));
 }
 
 }  // namespace
@@ -148,6 +213,12 @@ int main(int argc, char** argv) {
             return std::optional<QString>(
                 QStringLiteral("Invalid API Key provided: rk_live_****1234"));
         };
+        context.services.testEndpoint = [](const tesk::CustomAPIConfig&) {
+            return tesk::TestCallResult{
+                tesk::CustomAPIService::flatten(nlohmann::json::parse(kEndpointAnswer)),
+                std::nullopt};
+        };
+        addEndpoints(store);
         tesk::SettingsController controller(context);
         controller.open();
         tesk::SettingsWindow* window = controller.window();
@@ -193,6 +264,7 @@ int main(int argc, char** argv) {
                         base + QStringLiteral("hackernews-editor-saved.png"));
         pane->showQuote();
         saveWholePane(*window, base + QStringLiteral("quote.png"));
+        saveEndpointEditors(*window, *pane, base);
         store.waitForKeyring();
     }
     return 0;
