@@ -43,7 +43,9 @@ struct CalendarLimits {
     // Components nested deeper than this are left out before parsing.
     int maxNesting = 64;
     // Time one expansion may take, on `monotonicNow`.
-    std::chrono::milliseconds budget{200};
+    // Generous: it runs on a worker, and a loaded machine must not cut a
+    // busy but sane calendar.
+    std::chrono::milliseconds budget{2000};
     std::function<std::chrono::steady_clock::time_point()> monotonicNow = [] {
         return std::chrono::steady_clock::now();
     };
