@@ -375,6 +375,8 @@ CalendarSourceState::Kind stateKind(CalendarSourceStatus::Kind kind) {
     switch (kind) {
         case CalendarSourceStatus::Kind::readable:
             return CalendarSourceState::Kind::readable;
+        case CalendarSourceStatus::Kind::partial:
+            return CalendarSourceState::Kind::partial;
         case CalendarSourceStatus::Kind::failing:
             return CalendarSourceState::Kind::failing;
         case CalendarSourceStatus::Kind::waiting:

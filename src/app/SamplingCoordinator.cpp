@@ -43,6 +43,10 @@ SamplingCoordinator::SamplingCoordinator(AppState& state, const Clock& clock, Us
                 if (self)
                     self->onLocationFix(fix);
             });
+        // Calendars are read on workers: a finished reading shows at once,
+        // not a slow tick later.
+        connect(&context->calendarSources, &CalendarSources::updated, this,
+                &SamplingCoordinator::onCalendarRead);
     }
     connect(&bus, &NotificationBus::posted, this, &SamplingCoordinator::onNotification);
     minuteTimer_.setSingleShot(true);
@@ -279,6 +283,12 @@ void SamplingCoordinator::fetchWeather(const Coordinate& at, bool force) {
 void SamplingCoordinator::onLocationFix(const Coordinate& fix) {
     state_.setSolar(SolarCalculator::solar(fix, clock_.now()));
     fetchWeather(fix, true);
+}
+
+void SamplingCoordinator::onCalendarRead() {
+    state_.setCalendar(monitors_.context->calendar.sample());
+    if (isEnabled(WidgetKind::reminders))
+        sampleReminders();
 }
 
 void SamplingCoordinator::sampleReminders() {

@@ -40,7 +40,8 @@ struct LocationStatus {
 };
 
 struct CalendarSourceState {
-    enum class Kind { waiting, readable, failing };
+    // partial: read, but cut short at a bound that `problem` names.
+    enum class Kind { waiting, readable, partial, failing };
     Kind kind = Kind::waiting;
     QString problem;
 };

@@ -174,7 +174,10 @@ TEST_F(CustomAPIEditorTest, AnswersThatCannotBeReadAreToldWhileTheWindowKeepsWor
         std::string path;
         QString shown;
     } cases[] = {
-        {"/page", WebError{WebError::Kind::notJson}.text()},
+        {"/page", WebError{WebError::Kind::notJson}.text() +
+                      QStringLiteral(" The address answered with a web page, not JSON: check "
+                                     "that it is the API's address, and whether the API needs a "
+                                     "key in a header.")},
         {"/missing", QStringLiteral("HTTP 404")},
         {"/huge", WebError{WebError::Kind::tooLarge}.text()},
         {"/empty", QStringLiteral("The response had no readable values.")},
