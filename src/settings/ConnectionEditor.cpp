@@ -176,6 +176,9 @@ void ConnectionEditor::addGitHubFields(QBoxLayout* layout) {
         "The contribution grid needs a personal access token \u2014 GitHub only exposes it "
         "to authenticated requests, so a username alone won't work. A token also unlocks "
         "your private-repo stats.")));
+    graphLayout->addWidget(
+        link(IntegrationsPaneText::tr("Create a token (preset, no expiry) \u2192"),
+             tokenHelp(QStringLiteral("github"))));
     graph->setVisible(connection_.showContributionGraph);
     layout->addWidget(
         switchRow(QStringLiteral("square.grid.2x2"),

@@ -249,6 +249,13 @@ TEST_F(IntegrationsPaneTest, TheKeyPageLinkOpensTheProvidersPage) {
     EXPECT_EQ(opened[0].path(), QStringLiteral("/settings/tokens/new"));
     EXPECT_EQ(QUrlQuery(opened[0]).queryItemValue(QStringLiteral("scopes")),
               QStringLiteral("read:user,repo"));
+
+    // The contribution graph's note offers the same preset token page.
+    control<QAbstractButton>(QStringLiteral("Show my contribution graph on the wallpaper"))
+        ->click();
+    click(QStringLiteral("Create a token (preset, no expiry) \u2192"));
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[1], opened[0]);
 }
 
 // A record filled by `fill`, published alone through the snapshot's `set`.
