@@ -1,4 +1,4 @@
-#include "app/SnapshotCommand.h"
+#include "app/SnapshotSummary.h"
 #include "app/SnapshotJson.h"
 
 #include <gtest/gtest.h>
