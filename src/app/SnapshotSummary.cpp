@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 #include <cmath>
 
 namespace tesk {
@@ -13,9 +14,13 @@ struct SnapshotSummaryText {
 
 namespace {
 
+// Beyond any uptime; keeps the whole minutes within 64 bits.
+constexpr double longestSeconds = 1e12;
+
 QString duration(double seconds) {
     if (!std::isfinite(seconds) || seconds < 0)
         seconds = 0;
+    seconds = std::min(seconds, longestSeconds);
     const qint64 minutes = qint64(seconds / 60);
     if (minutes < 60)
         return SnapshotSummaryText::tr("%1m").arg(minutes);

@@ -1,5 +1,5 @@
-#include "app/SnapshotSummary.h"
 #include "app/SnapshotJson.h"
+#include "app/SnapshotSummary.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +35,19 @@ TEST(SnapshotJson, CarriesTheDaysFiguresAndNoInvalidNumbers) {
     const QString summary = snapshotSummary(json);
     EXPECT_TRUE(summary.contains(QStringLiteral("1234 (42/min now, usual 38/min)")));
     EXPECT_TRUE(summary.contains(QStringLiteral("Editor 1h 2m")));
+}
+
+// The reply comes from whatever owns the bus name.
+TEST(SnapshotJson, SummaryOfAReplyWithAbsurdFiguresStaysReadable) {
+    const std::optional<QJsonObject> reply = snapshotFromReply(QStringLiteral(
+        R"({"uptimeSeconds": 1e300, "activity": {"activeSeconds": -5, "machineOnSeconds": 3e10},
+            "rankedApps": [{"name": "Editor", "seconds": 1e19}]})"));
+    ASSERT_TRUE(reply);
+    const QString summary = snapshotSummary(*reply);
+    EXPECT_TRUE(summary.contains(QStringLiteral("uptime          11574074d 1h"))) << summary;
+    EXPECT_TRUE(summary.contains(QStringLiteral("0m of 347222d 5h"))) << summary;
+    EXPECT_TRUE(summary.contains(QStringLiteral("Editor 11574074d 1h"))) << summary;
+    EXPECT_FALSE(snapshotFromReply(QStringLiteral("[1, 2]")));
 }
 
 TEST(SnapshotJson, CarriesTheIntegrationRecordsTheWallpaperDraws) {
