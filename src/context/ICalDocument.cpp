@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QTimeZone>
 #include <algorithm>
+#include <array>
 #include <mutex>
 
 namespace tesk {
@@ -18,6 +19,10 @@ namespace {
 
 // Rules finer than a day are walked from DTSTART; this bounds the walk.
 constexpr int maxInstancesPerRule = 200000;
+// One a minute over the day the wallpaper asks for: a rule repeating more
+// often than that (every second, say) gives its first ones, and placing each
+// in time stays cheap.
+constexpr int maxInstancesInWindow = 1440;
 
 void configureLibicalOnce() {
     static std::once_flag once;
@@ -182,29 +187,48 @@ qint64 lengthOf(icalcomponent* event, const icaltimetype& start, const QDateTime
     return start.is_date ? std::max<qint64>(length, 1) : std::max<qint64>(length, 0);
 }
 
+// Compares the fields of two wall-clock times, without any time zone: cheap
+// enough for every instance a rule walks through.
+int compareWall(const icaltimetype& a, const icaltimetype& b) {
+    const auto fields = [](const icaltimetype& t) {
+        return std::array<int, 6>{t.year, t.month, t.day, t.hour, t.minute, t.second};
+    };
+    const auto left = fields(a);
+    const auto right = fields(b);
+    return left < right ? -1 : left > right ? 1 : 0;
+}
+
 void addRuleInstances(const icalrecurrencetype& rule, const icaltimetype& dtstart, const Zone& zone,
                       const QDateTime& earliest, const Window& window,
                       std::vector<Candidate>& out) {
     icalrecur_iterator* iterator = icalrecur_iterator_new(rule, dtstart);
     if (!iterator)
         return;
+    // The window in the rule's wall-clock time, a day wider on each side for
+    // daylight-saving shifts: instances outside it are passed over without
+    // placing them in time, which costs a time-zone lookup each.
+    icaltimetype near = wallTime(earliest.addDays(-1), zone, dtstart.is_date);
+    near.zone = dtstart.zone;
+    const icaltimetype beyond = wallTime(window.to.addDays(1), zone, dtstart.is_date);
     // Rules of a day or coarser can start near the window instead of walking
     // every instance since DTSTART; libical refuses this for counted rules.
     const bool coarse = rule.freq >= ICAL_DAILY_RECURRENCE && rule.freq <= ICAL_YEARLY_RECURRENCE;
-    if (coarse && rule.count == 0 && toDateTime(dtstart, zone) < earliest) {
-        icaltimetype near = wallTime(earliest, zone, dtstart.is_date);
-        near.zone = dtstart.zone;
+    if (coarse && rule.count == 0 && compareWall(dtstart, near) < 0)
         icalrecur_iterator_set_start(iterator, near);
-    }
-    for (int n = 0; n < maxInstancesPerRule; ++n) {
+    int kept = 0;
+    for (int n = 0; n < maxInstancesPerRule && kept < maxInstancesInWindow; ++n) {
         const icaltimetype t = icalrecur_iterator_next(iterator);
-        if (icaltime_is_null_time(t))
+        if (icaltime_is_null_time(t) || compareWall(t, beyond) > 0)
             break;
+        if (compareWall(t, near) < 0)
+            continue;
         const QDateTime start = toDateTime(t, zone);
         if (start >= window.to)
             break;
-        if (start >= earliest)
+        if (start >= earliest) {
             out.push_back({t, zone, std::nullopt});
+            ++kept;
+        }
     }
     icalrecur_iterator_free(iterator);
 }

@@ -122,6 +122,16 @@ TEST_F(ICalDocumentTest, RecurrenceRulesDatesAndExclusions) {
     }
 }
 
+TEST_F(ICalDocumentTest, ARuleRepeatingFasterThanOnceAMinuteGivesItsFirstInstancesOfTheDay) {
+    auto document = parse({"BEGIN:VEVENT", "UID:ticker", "SUMMARY:Tick", "DTSTART:20240101T080000Z",
+                           "RRULE:FREQ=SECONDLY", "END:VEVENT"});
+    ASSERT_TRUE(document);
+    const auto found = document->occurrences(local(3, 12), local(3, 13));
+    ASSERT_EQ(found.size(), 1440u);
+    EXPECT_EQ(found.front().start, local(3, 12));
+    EXPECT_EQ(found.back().start, local(3, 12).addSecs(1439));
+}
+
 TEST_F(ICalDocumentTest, TimesArePlacedInTheirOwnZones) {
     struct Case {
         const char* start;
