@@ -15,12 +15,14 @@ seconds=${1:-60}
 shift || true
 case "$seconds" in '' | *[!0-9]*) echo "usage: $0 [SECONDS] [HARNESS...]" >&2; exit 2 ;; esac
 
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTESK_FUZZ=ON \
-    -DTESK_BUILD_TESTS=OFF -DTESK_BUILD_BENCH=OFF -DTESK_WERROR=ON >/dev/null
-cmake --build build-fuzz --target fuzzers -j"${TESK_FUZZ_JOBS:-$(nproc)}"
-
 if [ $# -eq 0 ]; then
     set -- $(cd tests/fuzz/corpus && ls)
+fi
+# TESK_FUZZ_BUILD=0 runs the harnesses as they are built.
+if [ "${TESK_FUZZ_BUILD:-1}" != 0 ]; then
+    cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTESK_FUZZ=ON \
+        -DTESK_BUILD_TESTS=OFF -DTESK_BUILD_BENCH=OFF -DTESK_WERROR=ON >/dev/null
+    cmake --build build-fuzz -j"${TESK_FUZZ_JOBS:-$(nproc)}" --target "${@/#/fuzz_}"
 fi
 slow_ms=100
 failed=()
@@ -35,13 +37,13 @@ for name in "$@"; do
     echo "== $name: ${seconds} s"
     status=0
     "$program" "$work" "tests/fuzz/corpus/$name" -max_total_time="$seconds" \
-        -rss_limit_mb=256 -timeout=1 -report_slow_units=1 -print_final_stats=1 \
+        -rss_limit_mb=256 -timeout=1 -report_slow_units=1 -print_final_stats=1 -close_fd_mask=3 \
         -artifact_prefix="$artifacts" >"$log" 2>&1 || status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     rss=$(sed -n 's/^stat::peak_rss_mb: *//p' "$log")
     # Each input alone: libFuzzer prints "Executed <file> in <n> ms".
     slowest=$(find "$work" "tests/fuzz/corpus/$name" -type f -print0 |
-        xargs -0 -r -n 500 "$program" -rss_limit_mb=256 -timeout=1 2>&1 |
+        xargs -0 -r -n 500 "$program" -rss_limit_mb=256 -timeout=1 -close_fd_mask=3 2>&1 |
         sed -n 's/^Executed \(.*\) in \([0-9]*\) ms$/\2 \1/p' | sort -rn | head -5 || true)
     top=${slowest%%$'\n'*}
     summary+=("$(printf '%-18s %12s runs %6s MB peak  slowest %s ms' "$name" "${runs:-?}" \

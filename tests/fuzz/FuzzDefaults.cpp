@@ -1,9 +1,12 @@
 // ~/.config/Vimo/defaults.json as a user or another program may leave it. A
 // selector byte of 0 has the store start on the file; otherwise the store
 // starts on a good file, which is then replaced, reloaded and written to.
-// Either way every value is read, and the preferences are read from it.
+// Either way every value is read, and the preferences and the stored
+// connections are read from it.
 
 #include "FuzzInput.h"
+#include "integrations/IntegrationConnection.h"
+#include "integrations/IntegrationsStore.h"
 #include "model/NotificationBus.h"
 #include "platform/DefaultsStore.h"
 #include "preferences/PreferencesStore.h"
@@ -32,6 +35,9 @@ void readEverything(DefaultsStore& store) {
         store.stringValue(key);
         store.dataValue(key);
     }
+    const QJsonValue connections = store.jsonValue(integrationKeys::connections);
+    if (connections.isArray())
+        decodeConnections(connections.toArray());
     NotificationBus bus;
     PreferencesStore preferences(store, bus, UnitSystem::metric);
     preferences.problems();
