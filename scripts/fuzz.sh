@@ -25,6 +25,10 @@ if [ "${TESK_FUZZ_BUILD:-1}" != 0 ]; then
     cmake --build build-fuzz -j"${TESK_FUZZ_JOBS:-$(nproc)}" --target "${@/#/fuzz_}"
 fi
 slow_ms=100
+# AddressSanitizer keeps up to 256 MB of freed memory aside by default, which
+# alone would reach the memory limit; a smaller quarantine leaves the limit to
+# the harnesses' own use.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=32}
 failed=()
 summary=()
 for name in "$@"; do
