@@ -44,9 +44,10 @@ TEST(SnapshotJson, SummaryOfAReplyWithAbsurdFiguresStaysReadable) {
             "rankedApps": [{"name": "Editor", "seconds": 1e19}]})"));
     ASSERT_TRUE(reply);
     const QString summary = snapshotSummary(*reply);
-    EXPECT_TRUE(summary.contains(QStringLiteral("uptime          11574074d 1h"))) << summary;
-    EXPECT_TRUE(summary.contains(QStringLiteral("0m of 347222d 5h"))) << summary;
-    EXPECT_TRUE(summary.contains(QStringLiteral("Editor 11574074d 1h"))) << summary;
+    EXPECT_TRUE(summary.contains(QStringLiteral("uptime          11574074d 1h")))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("0m of 347222d 5h"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("Editor 11574074d 1h"))) << summary.toStdString();
     EXPECT_FALSE(snapshotFromReply(QStringLiteral("[1, 2]")));
 }
 
