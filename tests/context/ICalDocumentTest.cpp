@@ -123,7 +123,7 @@ TEST_F(ICalDocumentTest, RecurrenceRulesDatesAndExclusions) {
 }
 
 TEST_F(ICalDocumentTest, ARuleRepeatingFasterThanOnceAMinuteGivesItsFirstInstancesOfTheDay) {
-    auto document = parse({"BEGIN:VEVENT", "UID:ticker", "SUMMARY:Tick", "DTSTART:20240101T080000Z",
+    auto document = parse({"BEGIN:VEVENT", "UID:ticker", "SUMMARY:Tick", "DTSTART:20240311T230000Z",
                            "RRULE:FREQ=SECONDLY", "END:VEVENT"});
     ASSERT_TRUE(document);
     const auto found = document->occurrences(local(3, 12), local(3, 13));
