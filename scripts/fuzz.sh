@@ -25,10 +25,11 @@ if [ "${TESK_FUZZ_BUILD:-1}" != 0 ]; then
     cmake --build build-fuzz -j"${TESK_FUZZ_JOBS:-$(nproc)}" --target "${@/#/fuzz_}"
 fi
 slow_ms=100
-# AddressSanitizer keeps up to 256 MB of freed memory aside by default, which
-# alone would reach the memory limit; a smaller quarantine leaves the limit to
-# the harnesses' own use.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=32}
+# AddressSanitizer keeps up to 256 MB of freed memory aside by default and
+# hands freed pages back to the system only when asked to, which alone would
+# reach the memory limit over millions of runs; a smaller quarantine and
+# pages handed back leave the limit to the harnesses' own use.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=32:allocator_release_to_os_interval_ms=500}
 failed=()
 summary=()
 for name in "$@"; do
