@@ -92,6 +92,67 @@ void BM_CalendarTick(benchmark::State& state) {
 }
 BENCHMARK(BM_CalendarTick)->Unit(benchmark::kMicrosecond);
 
+QByteArray hostileCalendar(const QStringList& events) {
+    QStringList lines{"BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//bench//EN"};
+    lines << events << "END:VCALENDAR";
+    return lines.join("\r\n").toUtf8();
+}
+
+QStringList ruleEvent(const QString& start, const QString& rule) {
+    return {"BEGIN:VEVENT",  "UID:hostile",     "DTSTART:" + start,
+            "RRULE:" + rule, "SUMMARY:Hostile", "END:VEVENT"};
+}
+
+// One refresh of a source on its worker thread: parse and expand today
+// within the default bounds.
+void BM_HostileSourceRefresh(benchmark::State& state, QByteArray text) {
+    const QDateTime from = QDate(2024, 3, 12).startOfDay();
+    const QDateTime to = QDate(2024, 3, 13).startOfDay();
+    const CalendarLimits limits;
+    for (auto _ : state) {
+        QString error;
+        const auto document = ICalDocument::parse(text, &error, limits.maxNesting);
+        if (!document) {
+            state.SkipWithError("not a calendar");
+            return;
+        }
+        const CalendarExpansion expansion = document->expand(from, to, limits);
+        state.counters["examined"] = double(expansion.examined);
+        state.counters["bound"] = double(expansion.bound);
+    }
+}
+BENCHMARK_CAPTURE(BM_HostileSourceRefresh, hourlyNeverMatching,
+                  hostileCalendar(ruleEvent("20000101T000000", "FREQ=HOURLY;BYDAY=-1SU;BYMONTH=2")))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostileSourceRefresh, hourlyNeverMatchingCounted,
+                  hostileCalendar(ruleEvent("20000101T000000",
+                                            "FREQ=HOURLY;BYMONTH=2;BYMONTHDAY=30;COUNT=5")))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostileSourceRefresh, secondly,
+                  hostileCalendar(ruleEvent("20240301T090000", "FREQ=SECONDLY")))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostileSourceRefresh, yearOneDaily,
+                  hostileCalendar(ruleEvent("00010101T100000", "FREQ=DAILY;COUNT=1000000")))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostileSourceRefresh, manyEvents,
+                  [] {
+                      QStringList events;
+                      for (int i = 0; i < 100000; ++i)
+                          events << ruleEvent("20240312T100000", "FREQ=DAILY");
+                      return hostileCalendar(events);
+                  }())
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostileSourceRefresh, deepNesting,
+                  [] {
+                      QStringList events = ruleEvent("20240312T100000", "FREQ=DAILY");
+                      for (int i = 0; i < 100000; ++i)
+                          events.prepend("BEGIN:X-NEST");
+                      for (int i = 0; i < 100000; ++i)
+                          events << "END:X-NEST";
+                      return hostileCalendar(events);
+                  }())
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace tesk
 

@@ -8,6 +8,7 @@
 #include "app/SnapshotJson.h"
 #include "app/StartupSteps.h"
 #include "app/WallpaperSourcesOf.h"
+#include "integrations/CustomAPIService.h"
 #include "platform/DesktopIconsManager.h"
 #include "platform/DesktopPictures.h"
 #include "platform/LinuxAccessProbe.h"
@@ -345,6 +346,10 @@ void AppShell::applyLaunchAtLoginDefault() {
 
 namespace {
 
+QString quittingText() {
+    return QCoreApplication::translate("AppShell", "Tesk is quitting.");
+}
+
 // The desktop's files as the desktop in use shows them; called off the main
 // thread, each call with its own runner and manager.
 DesktopIconsState readDesktopIcons() {
@@ -370,6 +375,8 @@ CalendarSourceState::Kind stateKind(CalendarSourceStatus::Kind kind) {
     switch (kind) {
         case CalendarSourceStatus::Kind::readable:
             return CalendarSourceState::Kind::readable;
+        case CalendarSourceStatus::Kind::partial:
+            return CalendarSourceState::Kind::partial;
         case CalendarSourceStatus::Kind::failing:
             return CalendarSourceState::Kind::failing;
         case CalendarSourceStatus::Kind::waiting:
@@ -380,6 +387,26 @@ CalendarSourceState::Kind stateKind(CalendarSourceStatus::Kind kind) {
 
 }  // namespace
 
+bool AppShell::TestCalls::enter() {
+    QMutexLocker lock(&mutex);
+    if (closed)
+        return false;
+    ++running;
+    return true;
+}
+
+void AppShell::TestCalls::leave() {
+    QMutexLocker lock(&mutex);
+    --running;
+    idle.wakeAll();
+}
+
+HttpOptions AppShell::TestCalls::options() const {
+    HttpOptions options;
+    options.cancelled = &cancelled;
+    return options;
+}
+
 SettingsContext AppShell::settingsContext() {
     SettingsContext context{runtime_.preferences(), runtime_.defaults(), runtime_.state(),
                             runtime_.bus(), settingsServices()};
@@ -389,24 +416,20 @@ SettingsContext AppShell::settingsContext() {
     context.services.testConnection = [this, calls = testCalls_](
                                           const IntegrationConnection& connection,
                                           const QString& typedKey) -> std::optional<QString> {
-        {
-            QMutexLocker lock(&calls->mutex);
-            if (calls->closed)
-                return QCoreApplication::translate("AppShell", "Tesk is quitting.");
-            ++calls->running;
-        }
-        const auto finished = qScopeGuard([&calls] {
-            QMutexLocker lock(&calls->mutex);
-            --calls->running;
-            calls->idle.wakeAll();
-        });
+        if (!calls->enter())
+            return quittingText();
+        const auto finished = qScopeGuard([&calls] { calls->leave(); });
         QString secret = typedKey.trimmed();
         if (secret.isEmpty())
             secret = runtime_.integrations().secret(connection.id).secret.value_or(QString());
-        HttpOptions options;
-        options.cancelled = &calls->cancelled;
-        return testConnection(connection, secret, runtime_.integrationEndpoints(), options,
+        return testConnection(connection, secret, runtime_.integrationEndpoints(), calls->options(),
                               runtime_.clock());
+    };
+    context.services.testEndpoint = [calls = testCalls_](const CustomAPIConfig& endpoint) {
+        if (!calls->enter())
+            return TestCallResult{{}, quittingText()};
+        const auto finished = qScopeGuard([&calls] { calls->leave(); });
+        return CustomAPIService::testCall(endpoint, calls->options());
     };
     SettingsServices& services = context.services;
     // The miniature of the layout pane draws from what the wallpaper draws from.

@@ -110,6 +110,10 @@ private:
         int running = 0;
         bool closed = false;
         std::atomic<bool> cancelled{false};
+        // False once Tesk is quitting; else the call counts until left.
+        bool enter();
+        void leave();
+        HttpOptions options() const;
     };
     std::shared_ptr<TestCalls> testCalls_ = std::make_shared<TestCalls>();
     QThreadPool leftPictures_;

@@ -89,7 +89,9 @@ private:
     std::unique_ptr<IntegrationFetcher> makeIntegrationFetcher();
     std::optional<QString> readSecret(const QUuid& id);
 
-    SystemClock clock_;
+    SystemClock systemClock_;
+    // The coordinator's ticks hold it, so each tick reads the time once.
+    TickClock clock_{systemClock_};
     DefaultsStore defaults_;
     ServiceAddresses addresses_;
     NotificationBus bus_;

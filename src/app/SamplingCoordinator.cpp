@@ -43,11 +43,16 @@ SamplingCoordinator::SamplingCoordinator(AppState& state, const Clock& clock, Us
                 if (self)
                     self->onLocationFix(fix);
             });
+        // Calendars are read on workers: a finished reading shows at once,
+        // not a slow tick later.
+        connect(&context->calendarSources, &CalendarSources::updated, this,
+                &SamplingCoordinator::onCalendarRead);
     }
     connect(&bus, &NotificationBus::posted, this, &SamplingCoordinator::onNotification);
     minuteTimer_.setSingleShot(true);
     minuteTimer_.setTimerType(Qt::PreciseTimer);
     connect(&minuteTimer_, &QTimer::timeout, this, [this] {
+        const ClockHold hold(clock_);
         publishMinute();
         scheduleNextMinute();
     });
@@ -94,7 +99,10 @@ QTimer* SamplingCoordinator::makeTimer(int intervalMs, void (SamplingCoordinator
     // wake of the 3 s tick instead of each waking the process at a moment of
     // its own.
     timer->setTimerType(Qt::VeryCoarseTimer);
-    connect(timer, &QTimer::timeout, this, tick);
+    connect(timer, &QTimer::timeout, this, [this, tick] {
+        const ClockHold hold(clock_);
+        (this->*tick)();
+    });
     timer->start();
     return timer;
 }
@@ -151,6 +159,7 @@ void SamplingCoordinator::countTime() {
 }
 
 void SamplingCoordinator::onActivation() {
+    const ClockHold hold(clock_);
     const double idleFor = monitors_.idle.secondsSinceLastInput();
     book_.closeInterval(idleFor);
     countTime(idleFor);
@@ -274,6 +283,12 @@ void SamplingCoordinator::fetchWeather(const Coordinate& at, bool force) {
 void SamplingCoordinator::onLocationFix(const Coordinate& fix) {
     state_.setSolar(SolarCalculator::solar(fix, clock_.now()));
     fetchWeather(fix, true);
+}
+
+void SamplingCoordinator::onCalendarRead() {
+    state_.setCalendar(monitors_.context->calendar.sample());
+    if (isEnabled(WidgetKind::reminders))
+        sampleReminders();
 }
 
 void SamplingCoordinator::sampleReminders() {

@@ -105,6 +105,7 @@ private:
     void fetchWeather(const Coordinate& at, bool force);
     void onLocationFix(const Coordinate& fix);
     void sampleReminders();
+    void onCalendarRead();
     void fetchFreeIntegrations();
     // Runs `assign` with a fetched result on the main thread unless the
     // coordinator is gone by then.

@@ -14,14 +14,38 @@ struct SnapshotSummaryText {
 
 namespace {
 
-// Beyond any uptime; keeps the whole minutes within 64 bits.
-constexpr double longestSeconds = 1e12;
+// The reply comes from whichever program owns the bus name: every number is
+// checked to be a finite JSON number within the field's range before it is
+// converted, and shown as unavailable otherwise.
+std::optional<double> number(const QJsonValue& value, double max) {
+    if (!value.isDouble())
+        return std::nullopt;
+    const double d = value.toDouble();
+    if (!std::isfinite(d) || d < 0 || d > max)
+        return std::nullopt;
+    return d;
+}
 
-QString duration(double seconds) {
-    if (!std::isfinite(seconds) || seconds < 0)
-        seconds = 0;
-    seconds = std::min(seconds, longestSeconds);
-    const qint64 minutes = qint64(seconds / 60);
+constexpr double maxCount = 9007199254740992.0;  // 2^53: every integer below is exact
+constexpr double maxSeconds = 1e12;
+constexpr double maxBytes = 1e18;
+const QString unavailable = QStringLiteral("-");
+
+QString count(const QJsonValue& value) {
+    const std::optional<double> n = number(value, maxCount);
+    return n ? QString::number(qint64(*n)) : unavailable;
+}
+
+QString rounded(const QJsonValue& value, double scale = 1) {
+    const std::optional<double> n = number(value, maxCount / scale);
+    return n ? QString::number(qint64(std::round(*n * scale))) : unavailable;
+}
+
+QString duration(const QJsonValue& value) {
+    const std::optional<double> seconds = number(value, maxSeconds);
+    if (!seconds)
+        return unavailable;
+    const qint64 minutes = qint64(*seconds / 60);
     if (minutes < 60)
         return SnapshotSummaryText::tr("%1m").arg(minutes);
     if (minutes < 24 * 60)
@@ -29,7 +53,11 @@ QString duration(double seconds) {
     return SnapshotSummaryText::tr("%1d %2h").arg(minutes / (24 * 60)).arg(minutes / 60 % 24);
 }
 
-QString bytes(double value) {
+QString bytes(const QJsonValue& reply) {
+    const std::optional<double> checked = number(reply, maxBytes);
+    if (!checked)
+        return unavailable;
+    double value = *checked;
     const char* units[] = {"B", "kB", "MB", "GB", "TB"};
     int unit = 0;
     while (value >= 1000 && unit < 4) {
@@ -52,7 +80,7 @@ QString topApps(const QJsonArray& apps) {
             break;
         const QJsonObject a = app.toObject();
         parts << QStringLiteral("%1 %2").arg(a[QStringLiteral("name")].toString(),
-                                             duration(a[QStringLiteral("seconds")].toDouble()));
+                                             duration(a[QStringLiteral("seconds")]));
     }
     return parts.isEmpty() ? SnapshotSummaryText::tr("none yet") : parts.join(QStringLiteral(", "));
 }
@@ -79,46 +107,44 @@ QString snapshotSummary(const QJsonObject& s) {
                 s[QStringLiteral("currentAppName")].toString(QStringLiteral("-")));
     out += line(SnapshotSummaryText::tr("keystrokes"),
                 SnapshotSummaryText::tr("%1 (%2/min now, usual %3/min)")
-                    .arg(rhythm[QStringLiteral("totalKeystrokes")].toInteger())
-                    .arg(std::lround(rhythm[QStringLiteral("keystrokesPerMinute")].toDouble()))
-                    .arg(std::lround(rhythm[QStringLiteral("dailyAverageKPM")].toDouble())));
-    out += line(SnapshotSummaryText::tr("clicks"),
-                QString::number(rhythm[QStringLiteral("mouseClicks")].toInteger()));
+                    .arg(count(rhythm[QStringLiteral("totalKeystrokes")]),
+                         rounded(rhythm[QStringLiteral("keystrokesPerMinute")]),
+                         rounded(rhythm[QStringLiteral("dailyAverageKPM")])));
+    out += line(SnapshotSummaryText::tr("clicks"), count(rhythm[QStringLiteral("mouseClicks")]));
+    const std::optional<double> meters =
+        number(rhythm[QStringLiteral("mouseDistanceMeters")], maxCount);
     out += line(SnapshotSummaryText::tr("cursor"),
-                QStringLiteral("%1 m").arg(rhythm[QStringLiteral("mouseDistanceMeters")].toDouble(),
-                                           0, 'f', 1));
+                meters ? QStringLiteral("%1 m").arg(*meters, 0, 'f', 1) : unavailable);
     out += line(SnapshotSummaryText::tr("active"),
                 SnapshotSummaryText::tr("%1 of %2 on, %3 app switches")
-                    .arg(duration(activity[QStringLiteral("activeSeconds")].toDouble()),
-                         duration(activity[QStringLiteral("machineOnSeconds")].toDouble()))
-                    .arg(activity[QStringLiteral("appSwitches")].toInt()));
+                    .arg(duration(activity[QStringLiteral("activeSeconds")]),
+                         duration(activity[QStringLiteral("machineOnSeconds")]),
+                         count(activity[QStringLiteral("appSwitches")])));
     out +=
         line(SnapshotSummaryText::tr("apps"), topApps(s[QStringLiteral("rankedApps")].toArray()));
-    out += line(
-        SnapshotSummaryText::tr("cpu"),
-        QStringLiteral("%1 %").arg(std::lround(load[QStringLiteral("cpuUsage")].toDouble() * 100)));
+    out += line(SnapshotSummaryText::tr("cpu"),
+                QStringLiteral("%1 %").arg(rounded(load[QStringLiteral("cpuUsage")], 100)));
     out += line(SnapshotSummaryText::tr("memory"),
                 SnapshotSummaryText::tr("%1 of %2")
-                    .arg(bytes(load[QStringLiteral("memoryUsedBytes")].toDouble()),
-                         bytes(load[QStringLiteral("memoryTotalBytes")].toDouble())));
-    out += line(SnapshotSummaryText::tr("disk"),
-                SnapshotSummaryText::tr("%1 free of %2")
-                    .arg(bytes(disk[QStringLiteral("freeBytes")].toDouble()),
-                         bytes(disk[QStringLiteral("totalBytes")].toDouble())));
+                    .arg(bytes(load[QStringLiteral("memoryUsedBytes")]),
+                         bytes(load[QStringLiteral("memoryTotalBytes")])));
+    out +=
+        line(SnapshotSummaryText::tr("disk"), SnapshotSummaryText::tr("%1 free of %2")
+                                                  .arg(bytes(disk[QStringLiteral("freeBytes")]),
+                                                       bytes(disk[QStringLiteral("totalBytes")])));
     out += line(SnapshotSummaryText::tr("network"),
                 SnapshotSummaryText::tr("up %1/s, down %2/s%3")
-                    .arg(bytes(network[QStringLiteral("uploadBytesPerSec")].toDouble()),
-                         bytes(network[QStringLiteral("downloadBytesPerSec")].toDouble()),
+                    .arg(bytes(network[QStringLiteral("uploadBytesPerSec")]),
+                         bytes(network[QStringLiteral("downloadBytesPerSec")]),
                          network[QStringLiteral("ssid")].isString()
                              ? SnapshotSummaryText::tr(" (%1)").arg(
                                    network[QStringLiteral("ssid")].toString())
                              : QString()));
-    out += line(SnapshotSummaryText::tr("uptime"),
-                duration(s[QStringLiteral("uptimeSeconds")].toDouble()));
+    out += line(SnapshotSummaryText::tr("uptime"), duration(s[QStringLiteral("uptimeSeconds")]));
     out += line(SnapshotSummaryText::tr("battery"),
                 battery[QStringLiteral("isPresent")].toBool()
                     ? SnapshotSummaryText::tr("%1 %%2")
-                          .arg(battery[QStringLiteral("percentage")].toInt())
+                          .arg(rounded(battery[QStringLiteral("percentage")]))
                           .arg(battery[QStringLiteral("isCharging")].toBool()
                                    ? SnapshotSummaryText::tr(", charging")
                                : battery[QStringLiteral("isPluggedIn")].toBool()

@@ -36,20 +36,23 @@ const CalendarSummary& CalendarMonitor::sample() {
 
 const std::vector<CalendarOccurrence>& CalendarMonitor::eventsOfDay(const QDateTime& start,
                                                                     const QDateTime& end) {
-    std::vector<std::shared_ptr<const ICalDocument>> documents = sources_.documents();
-    if (day_.start == start && day_.end == end && day_.documents == documents)
+    std::vector<std::shared_ptr<const CalendarReading>> readings = sources_.readings();
+    if (day_.start == start && day_.end == end && day_.readings == readings)
         return day_.events;
 
     std::vector<CalendarOccurrence> events;
-    for (const auto& document : documents) {
-        for (CalendarOccurrence& event : document->occurrences(start, end)) {
-            if (!event.allDay)
-                events.push_back(std::move(event));
+    for (const auto& reading : readings) {
+        // A reading of another day waits for its source's new one.
+        if (reading->from > start || reading->to < end)
+            continue;
+        for (const CalendarOccurrence& event : reading->occurrences) {
+            if (!event.allDay && event.start < end && (event.end > start || event.start >= start))
+                events.push_back(event);
         }
     }
     std::stable_sort(events.begin(), events.end(),
                      [](const auto& a, const auto& b) { return a.start < b.start; });
-    day_ = {start, end, std::move(documents), std::move(events)};
+    day_ = {start, end, std::move(readings), std::move(events)};
     return day_.events;
 }
 

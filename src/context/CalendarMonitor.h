@@ -19,20 +19,21 @@ public:
     // True when at least one calendar source is configured.
     bool hasAccess() const { return sources_.hasSources(); }
 
-    // Recounts today from what the sources hold now; never waits for the
-    // network. Without any source the summary keeps its last value.
+    // Recounts today from the sources' finished readings; never waits for a
+    // read, a fetch or an expansion. Without any source the summary keeps its
+    // last value.
     const CalendarSummary& sample();
 
     const CalendarSummary& summary() const { return summary_; }
     bool includeTitles() const { return includeTitles_; }
 
 private:
-    // Today's timed events, sorted by start, for one set of calendars and one
-    // day; expanding recurrences is kept for the day's later samples.
+    // Today's timed events, sorted by start, for one set of readings and one
+    // day; kept for the day's later samples.
     struct Day {
         QDateTime start;
         QDateTime end;
-        std::vector<std::shared_ptr<const ICalDocument>> documents;
+        std::vector<std::shared_ptr<const CalendarReading>> readings;
         std::vector<CalendarOccurrence> events;
     };
     const std::vector<CalendarOccurrence>& eventsOfDay(const QDateTime& start,

@@ -23,7 +23,50 @@ QString megabytes(qint64 bytes) {
     return CalendarSourcesText::tr("%1 MB").arg(bytes / (1024 * 1024));
 }
 
+CalendarSources::Status::Reading readingOf(CalendarSourceStatus::Kind kind) {
+    switch (kind) {
+        case CalendarSourceStatus::Kind::partial:
+            return CalendarSources::Status::Reading::partial;
+        case CalendarSourceStatus::Kind::failing:
+            return CalendarSources::Status::Reading::failing;
+        case CalendarSourceStatus::Kind::readable:
+            return CalendarSources::Status::Reading::readable;
+        case CalendarSourceStatus::Kind::waiting:
+            break;
+    }
+    return CalendarSources::Status::Reading::pending;
+}
+
+std::shared_ptr<const CalendarReading> readingOf(const ICalDocument& document,
+                                                 const QDateTime& from, const QDateTime& to,
+                                                 const CalendarLimits& limits) {
+    CalendarExpansion expansion = document.expand(from, to, limits);
+    auto reading = std::make_shared<CalendarReading>();
+    reading->from = from;
+    reading->to = to;
+    reading->occurrences = std::move(expansion.occurrences);
+    reading->tasks = document.openTasks();
+    reading->bound = expansion.bound;
+    return reading;
+}
+
 }  // namespace
+
+QString describeCalendarBound(CalendarBound bound) {
+    switch (bound) {
+        case CalendarBound::nesting:
+            return CalendarSourcesText::tr("its components are nested too deeply");
+        case CalendarBound::eventInstances:
+            return CalendarSourcesText::tr("a repeating event has too many instances to expand");
+        case CalendarBound::sourceInstances:
+            return CalendarSourcesText::tr("it holds more events than are read");
+        case CalendarBound::time:
+            return CalendarSourcesText::tr("expanding its events took too long");
+        case CalendarBound::none:
+            break;
+    }
+    return {};
+}
 
 std::optional<CalendarSource> calendarSourceFromEntry(const QString& entry) {
     const QString trimmed = entry.trimmed();
@@ -109,9 +152,11 @@ std::vector<CalendarSources::Status> CalendarSources::statuses() const {
     for (const CalendarSource& source : configured()) {
         Status status{source, Status::Reading::pending, {}};
         const auto it = states_.constFind(source.location);
-        if (it != states_.constEnd() && (it->failing || it->document)) {
-            status.reading = it->failing ? Status::Reading::failing : Status::Reading::readable;
-            status.problem = it->failing ? it->problem : QString();
+        const CalendarSourceStatus known =
+            it != states_.constEnd() ? statusOf(*it) : CalendarSourceStatus{};
+        if (known.kind != CalendarSourceStatus::Kind::waiting) {
+            status.reading = readingOf(known.kind);
+            status.problem = known.problem;
         } else if (source.kind == CalendarSource::Kind::file) {
             const QFileInfo info(source.location);
             status.reading = Status::Reading::failing;
@@ -129,7 +174,17 @@ std::vector<CalendarSources::Status> CalendarSources::statuses() const {
     return result;
 }
 
-std::vector<std::shared_ptr<const ICalDocument>> CalendarSources::documents() {
+CalendarSources::Window CalendarSources::window() const {
+    const QDate today = clock_.now().toLocalTime().date();
+    return {today.startOfDay(), today.addDays(std::max(policy_.days, 1)).startOfDay()};
+}
+
+bool CalendarSources::idle() const {
+    return std::none_of(states_.cbegin(), states_.cend(),
+                        [](const State& state) { return state.job != 0; });
+}
+
+std::vector<std::shared_ptr<const CalendarReading>> CalendarSources::readings() {
     const std::vector<CalendarSource> sources = configured();
     for (auto it = states_.begin(); it != states_.end();) {
         const bool listed = std::any_of(sources.begin(), sources.end(),
@@ -137,59 +192,64 @@ std::vector<std::shared_ptr<const ICalDocument>> CalendarSources::documents() {
         it = listed ? std::next(it) : states_.erase(it);
     }
 
-    std::vector<std::shared_ptr<const ICalDocument>> documents;
+    const Window days = window();
+    std::vector<std::shared_ptr<const CalendarReading>> readings;
     for (const CalendarSource& source : sources) {
         State& state = states_[source.location];
         state.source = source;
         if (source.kind == CalendarSource::Kind::file)
-            readFile(state);
+            readFile(state, days);
         else
-            refreshWeb(state);
-        if (state.document)
-            documents.push_back(state.document);
+            refreshWeb(state, days);
+        expandAgain(state, days);
+        if (state.reading)
+            readings.push_back(state.reading);
     }
-    return documents;
+    return readings;
 }
 
-void CalendarSources::readFile(State& state) {
+void CalendarSources::readFile(State& state, const Window& days) {
+    if (state.job)
+        return;
     const QString& path = state.source.location;
     const QFileInfo info(path);
     if (!info.exists()) {
         state.stamp.reset();
         state.document.reset();
+        state.reading.reset();
         return failed(state, CalendarSourcesText::tr("the file does not exist"));
     }
     const FileStamp stamp{info.lastModified(), info.size()};
     if (state.stamp == stamp)
         return;
-    state.stamp.reset();
-    state.document.reset();
-    if (!info.isFile())
-        return failed(state, CalendarSourcesText::tr("it is not a file"));
-    if (info.size() > policy_.maxBytes)
-        return failed(
-            state,
-            CalendarSourcesText::tr("it is larger than %1").arg(megabytes(policy_.maxBytes)));
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failed(state, file.errorString());
-    const QByteArray bytes = file.read(policy_.maxBytes + 1);
-    if (bytes.size() > policy_.maxBytes)
-        return failed(
-            state,
-            CalendarSourcesText::tr("it is larger than %1").arg(megabytes(policy_.maxBytes)));
     // A file that was read is not read again until it changes, whatever it held.
     state.stamp = stamp;
-    QString problem;
-    state.document = ICalDocument::parse(bytes, &problem);
-    if (!state.document)
-        return failed(state, problem);
-    state.failing = false;
+    const qint64 maxBytes = policy_.maxBytes;
+    const CalendarLimits limits = policy_.limits;
+    startJob(state, [path, maxBytes, limits, days] {
+        Done done{Done::Kind::file, {}, {}, {}};
+        QFile file(path);
+        const QFileInfo info(path);
+        if (!info.isFile())
+            done.problem = CalendarSourcesText::tr("it is not a file");
+        else if (!file.open(QIODevice::ReadOnly))
+            done.problem = file.errorString();
+        if (!done.problem.isEmpty())
+            return done;
+        const QByteArray bytes = file.read(maxBytes + 1);
+        if (bytes.size() > maxBytes) {
+            done.problem = CalendarSourcesText::tr("it is larger than %1").arg(megabytes(maxBytes));
+            return done;
+        }
+        done.document = ICalDocument::parse(bytes, &done.problem, limits.maxNesting);
+        if (done.document)
+            done.reading = readingOf(*done.document, days.from, days.to, limits);
+        return done;
+    });
 }
 
-void CalendarSources::refreshWeb(State& state) {
-    if (state.fetching)
+void CalendarSources::refreshWeb(State& state, const Window& days) {
+    if (state.job)
         return;
     const QDateTime now = clock_.now();
     if (state.lastAttempt && *state.lastAttempt <= now) {
@@ -197,7 +257,6 @@ void CalendarSources::refreshWeb(State& state) {
         if (state.lastAttempt->secsTo(now) < wait.count())
             return;
     }
-    state.fetching = true;
     state.lastAttempt = now;
 
     HttpOptions options = web_.options();
@@ -206,37 +265,83 @@ void CalendarSources::refreshWeb(State& state) {
     options.maxBodyBytes = policy_.maxBytes;
     options.pathIsSecret = true;
     const QString location = state.source.location;
-    web_.run<Fetched>(
-        this,
-        [location, options] {
-            HttpRequest request;
-            request.url = location;
-            const HttpResponse response = ProviderHTTP::send(request, options);
-            Fetched fetched;
-            if (response.error)
-                fetched.error = response.error;
-            else if (!response.isSuccess())
-                fetched.error = WebError{WebError::Kind::httpStatus, response.status};
-            else
-                fetched.document = ICalDocument::parse(response.body, &fetched.problem);
-            return fetched;
-        },
-        [this, location](Fetched fetched) { finishFetch(location, std::move(fetched)); });
+    const CalendarLimits limits = policy_.limits;
+    startJob(state, [location, options, limits, days] {
+        HttpRequest request;
+        request.url = location;
+        const HttpResponse response = ProviderHTTP::send(request, options);
+        Done done{Done::Kind::web, {}, {}, {}};
+        if (response.error)
+            done.problem = response.error->text();
+        else if (!response.isSuccess())
+            done.problem = WebError{WebError::Kind::httpStatus, response.status}.text();
+        else
+            done.document = ICalDocument::parse(response.body, &done.problem, limits.maxNesting);
+        if (done.document)
+            done.reading = readingOf(*done.document, days.from, days.to, limits);
+        return done;
+    });
 }
 
-void CalendarSources::finishFetch(const QString& location, Fetched fetched) {
+// A calendar read for an earlier day is expanded for the new one.
+void CalendarSources::expandAgain(State& state, const Window& days) {
+    if (state.job || !state.document)
+        return;
+    if (state.reading && state.reading->from == days.from && state.reading->to == days.to)
+        return;
+    const CalendarLimits limits = policy_.limits;
+    startJob(state, [document = state.document, limits, days] {
+        return Done{
+            Done::Kind::expansion, {}, readingOf(*document, days.from, days.to, limits), {}};
+    });
+}
+
+void CalendarSources::startJob(State& state, std::function<Done()> work) {
+    state.job = ++lastJob_;
+    const QString location = state.source.location;
+    const quint64 job = state.job;
+    web_.run<Done>(this, std::move(work),
+                   [this, location, job](Done done) { finishJob(location, job, std::move(done)); });
+}
+
+void CalendarSources::finishJob(const QString& location, quint64 job, Done done) {
     const auto it = states_.find(location);
-    if (it == states_.end())
+    if (it == states_.end() || it->job != job)
         return;
     State& state = *it;
-    state.fetching = false;
-    state.lastAttemptFailed = !fetched.document;
-    if (!fetched.document)
-        return failed(state, fetched.error ? fetched.error->text() : fetched.problem);
-    // A failed fetch keeps the last calendar; a good one replaces it.
-    state.document = std::move(fetched.document);
+    state.job = 0;
+    if (done.kind == Done::Kind::web)
+        state.lastAttemptFailed = !done.reading;
+    if (!done.reading) {
+        // A failed fetch keeps the last calendar; a file that changed does not.
+        if (done.kind == Done::Kind::file) {
+            state.document.reset();
+            state.reading.reset();
+        }
+        return failed(state, done.problem.isEmpty()
+                                 ? CalendarSourcesText::tr("it is not an iCalendar file")
+                                 : done.problem);
+    }
+    if (done.document)
+        state.document = std::move(done.document);
+    state.reading = std::move(done.reading);
     state.failing = false;
+    reportBound(state);
     emit updated();
+}
+
+void CalendarSources::reportBound(State& state) {
+    const CalendarBound bound = state.reading->bound;
+    if (bound == CalendarBound::none) {
+        state.boundReported = false;
+        return;
+    }
+    if (state.boundReported)
+        return;
+    state.boundReported = true;
+    logLine(contextLog(),
+            QStringLiteral("calendar source %1 is read in part: %2")
+                .arg(describeCalendarSource(state.source), describeCalendarBound(bound)));
 }
 
 CalendarSourceStatus CalendarSources::status(const QString& entry) const {
@@ -245,11 +350,15 @@ CalendarSourceStatus CalendarSources::status(const QString& entry) const {
         return {CalendarSourceStatus::Kind::failing,
                 CalendarSourcesText::tr("not an absolute path or an http(s) or webcal address")};
     const auto it = states_.constFind(source->location);
-    if (it == states_.cend())
-        return {};
-    if (it->failing)
-        return {CalendarSourceStatus::Kind::failing, it->problem};
-    if (it->document)
+    return it == states_.cend() ? CalendarSourceStatus{} : statusOf(*it);
+}
+
+CalendarSourceStatus CalendarSources::statusOf(const State& state) {
+    if (state.failing)
+        return {CalendarSourceStatus::Kind::failing, state.problem};
+    if (state.reading && state.reading->bound != CalendarBound::none)
+        return {CalendarSourceStatus::Kind::partial, describeCalendarBound(state.reading->bound)};
+    if (state.reading)
         return {CalendarSourceStatus::Kind::readable, {}};
     return {};
 }

@@ -39,10 +39,23 @@ QString describeCalendarSource(const CalendarSource& source);
 
 // What became of one source the last time it was read.
 struct CalendarSourceStatus {
-    enum class Kind { waiting, readable, failing };
+    // partial: read, but cut short at a bound; `problem` says which.
+    enum class Kind { waiting, readable, partial, failing };
     Kind kind = Kind::waiting;
-    QString problem;  // why it cannot be read, when failing
+    QString problem;  // why it cannot be read (in full)
 };
+
+// What one source holds for one window of days, made off the main thread.
+struct CalendarReading {
+    QDateTime from;
+    QDateTime to;
+    std::vector<CalendarOccurrence> occurrences;
+    std::vector<CalendarTask> tasks;
+    CalendarBound bound = CalendarBound::none;
+};
+
+// Why a reading was cut short, for the log and the settings.
+QString describeCalendarBound(CalendarBound bound);
 
 struct CalendarFetchPolicy {
     // A source that answered is fetched again after this long...
@@ -51,6 +64,9 @@ struct CalendarFetchPolicy {
     std::chrono::seconds retryInterval{2 * 60};
     std::chrono::milliseconds timeout{30000};
     qint64 maxBytes = 16 * 1024 * 1024;
+    // Days from the start of today whose instances are expanded.
+    int days = 1;
+    CalendarLimits limits;
 };
 
 // The user's iCalendar sources and what was last read from each; shared by
@@ -60,10 +76,11 @@ struct CalendarFetchPolicy {
 // calendarSourceFromEntry). An entry that cannot be used is skipped, never the
 // whole list, and the list is only read here, never written back.
 //
-// Files are read when they change. Addresses are fetched on the web client's
-// worker threads and parsed there; a caller is never kept waiting for the
-// network and gets the text of the last successful fetch. A source that
-// cannot be read is named in the log once, when it starts failing.
+// Files are read when they change, addresses fetched when due; reading,
+// parsing and expanding run on the web client's worker threads, one job per
+// source at a time, and the main thread only receives finished readings. A
+// caller is never kept waiting and gets the last reading of each source. A
+// source that cannot be read, or only in part, is named in the log once.
 class CalendarSources : public QObject {
     Q_OBJECT
 public:
@@ -82,6 +99,7 @@ public:
         CalendarSource source;
         enum class Reading {
             readable,  // its last reading (or the file as it is now) gave a calendar
+            partial,   // read, but cut short at a bound: `problem` says which
             failing,   // it cannot be read: `problem` says why
             pending,   // an address not fetched yet
         };
@@ -92,9 +110,13 @@ public:
     // are looked at now (without reading them); nothing is fetched.
     std::vector<Status> statuses() const;
 
-    // The calendars that can be read now, in the order of the list. Starts the
-    // fetches that are due and returns at once.
-    std::vector<std::shared_ptr<const ICalDocument>> documents();
+    // The last reading of each source that has one, in the order of the list;
+    // a reading may be of an earlier day until its new one arrives. Starts
+    // the reads, fetches and expansions that are due and returns at once.
+    std::vector<std::shared_ptr<const CalendarReading>> readings();
+
+    // True when no read, fetch or expansion is running.
+    bool idle() const;
 
     // The source of `entry` (an entry of the list) as last read: waiting
     // until a read finished, then readable or failing with the reason.
@@ -112,25 +134,41 @@ private:
     };
     struct State {
         CalendarSource source;
+        // Handed to one worker at a time: libical's components are not
+        // safe to walk from two threads.
         std::shared_ptr<const ICalDocument> document;
+        std::shared_ptr<const CalendarReading> reading;
         std::optional<FileStamp> stamp;
         std::optional<QDateTime> lastAttempt;
         bool lastAttemptFailed = false;
-        bool fetching = false;
+        quint64 job = 0;  // the job running for this source, 0 when none
         bool failing = false;
+        bool boundReported = false;
         QString problem;
     };
-    struct Fetched {
+    // What a worker brings back.
+    struct Done {
+        enum class Kind { file, web, expansion };
+        Kind kind = Kind::expansion;
         std::shared_ptr<const ICalDocument> document;
-        std::optional<WebError> error;
-        // Why an answer that arrived is no calendar.
+        std::shared_ptr<const CalendarReading> reading;
+        // Why the source gave no calendar.
         QString problem;
+    };
+    struct Window {
+        QDateTime from;
+        QDateTime to;
     };
 
     std::vector<CalendarSource> configured() const;
-    void readFile(State& state);
-    void refreshWeb(State& state);
-    void finishFetch(const QString& location, Fetched fetched);
+    static CalendarSourceStatus statusOf(const State& state);
+    Window window() const;
+    void readFile(State& state, const Window& window);
+    void refreshWeb(State& state, const Window& window);
+    void expandAgain(State& state, const Window& window);
+    void startJob(State& state, std::function<Done()> work);
+    void finishJob(const QString& location, quint64 job, Done done);
+    void reportBound(State& state);
     void failed(State& state, const QString& problem);
 
     const DefaultsStore& defaults_;
@@ -138,6 +176,7 @@ private:
     WebClient& web_;
     CalendarFetchPolicy policy_;
     QHash<QString, State> states_;
+    quint64 lastJob_ = 0;
     mutable QSet<QString> reportedEntries_;
 };
 

@@ -6,7 +6,6 @@
 #include <QSet>
 #include <QTimeZone>
 #include <algorithm>
-#include <array>
 #include <mutex>
 
 namespace tesk {
@@ -19,10 +18,6 @@ namespace {
 
 // Rules finer than a day are walked from DTSTART; this bounds the walk.
 constexpr int maxInstancesPerRule = 200000;
-// One a minute over the day the wallpaper asks for: a rule repeating more
-// often than that (every second, say) gives its first ones, and placing each
-// in time stays cheap.
-constexpr int maxInstancesInWindow = 1440;
 
 void configureLibicalOnce() {
     static std::once_flag once;
@@ -187,54 +182,193 @@ qint64 lengthOf(icalcomponent* event, const icaltimetype& start, const QDateTime
     return start.is_date ? std::max<qint64>(length, 1) : std::max<qint64>(length, 0);
 }
 
-// Compares the fields of two wall-clock times, without any time zone: cheap
-// enough for every instance a rule walks through.
-int compareWall(const icaltimetype& a, const icaltimetype& b) {
-    const auto fields = [](const icaltimetype& t) {
-        return std::array<int, 6>{t.year, t.month, t.day, t.hour, t.minute, t.second};
-    };
-    const auto left = fields(a);
-    const auto right = fields(b);
-    return left < right ? -1 : left > right ? 1 : 0;
+// What one expansion may still spend; the first bound met is kept.
+class Spending {
+public:
+    explicit Spending(const CalendarLimits& limits)
+        : limits_(limits), deadline_(limits.monotonicNow() + limits.budget) {}
+
+    // False once the whole document must stop: its own cap or the time.
+    bool startEvent() {
+        eventSpent_ = 0;
+        if (!stopped_ && limits_.monotonicNow() >= deadline_)
+            stop(CalendarBound::time);
+        return !stopped_;
+    }
+    // Whether the current event may still spend `count` candidates.
+    bool affords(qint64 count) const { return eventSpent_ + count <= limits_.maxInstancesPerEvent; }
+    // Charges `count` candidates; false when the event (or everything) must stop.
+    bool charge(qint64 count) {
+        eventSpent_ += count;
+        examined_ += count;
+        if (examined_ > limits_.maxInstancesPerSource)
+            return stop(CalendarBound::sourceInstances);
+        if (eventSpent_ > limits_.maxInstancesPerEvent) {
+            meet(CalendarBound::eventInstances);
+            return false;
+        }
+        if (++charges_ % 256 == 0 && limits_.monotonicNow() >= deadline_)
+            return stop(CalendarBound::time);
+        return true;
+    }
+    void meet(CalendarBound bound) {
+        if (bound_ == CalendarBound::none)
+            bound_ = bound;
+    }
+    bool stopped() const { return stopped_; }
+    qint64 examined() const { return examined_; }
+    CalendarBound bound() const { return bound_; }
+
+private:
+    bool stop(CalendarBound bound) {
+        meet(bound);
+        stopped_ = true;
+        return false;
+    }
+
+    const CalendarLimits& limits_;
+    std::chrono::steady_clock::time_point deadline_;
+    qint64 eventSpent_ = 0;
+    qint64 examined_ = 0;
+    qint64 charges_ = 0;
+    CalendarBound bound_ = CalendarBound::none;
+    bool stopped_ = false;
+};
+
+// Wall-clock arithmetic, free of any zone's rules, as libical steps a rule.
+QDateTime wallClock(const icaltimetype& t) {
+    return QDateTime(dateOf(t), QTime(t.hour, t.minute, std::min(t.second, 59)), QTimeZone::utc());
 }
 
-void addRuleInstances(const icalrecurrencetype& rule, const icaltimetype& dtstart, const Zone& zone,
-                      const QDateTime& earliest, const Window& window,
+icaltimetype withWallClock(icaltimetype t, const QDateTime& wall) {
+    t.year = wall.date().year();
+    t.month = wall.date().month();
+    t.day = wall.date().day();
+    t.hour = wall.time().hour();
+    t.minute = wall.time().minute();
+    t.second = wall.time().second();
+    return t;
+}
+
+qint64 stepSeconds(const icalrecurrencetype& rule) {
+    constexpr qint64 day = 86400;
+    qint64 unit = day;
+    switch (rule.freq) {
+        case ICAL_SECONDLY_RECURRENCE:
+            unit = 1;
+            break;
+        case ICAL_MINUTELY_RECURRENCE:
+            unit = 60;
+            break;
+        case ICAL_HOURLY_RECURRENCE:
+            unit = 3600;
+            break;
+        case ICAL_WEEKLY_RECURRENCE:
+            unit = 7 * day;
+            break;
+        case ICAL_MONTHLY_RECURRENCE:
+            unit = 28 * day;
+            break;
+        case ICAL_YEARLY_RECURRENCE:
+            unit = 365 * day;
+            break;
+        default:
+            break;
+    }
+    return unit * std::max<qint64>(rule.interval, 1);
+}
+
+bool hasTimeOfDayParts(const icalrecurrencetype& rule) {
+    return rule.by_hour[0] != ICAL_RECURRENCE_ARRAY_MAX ||
+           rule.by_minute[0] != ICAL_RECURRENCE_ARRAY_MAX ||
+           rule.by_second[0] != ICAL_RECURRENCE_ARRAY_MAX;
+}
+
+// A rule finer than a day restarted at its last step before `near`: the same
+// instances from there on. libical's own restart does not keep the interval's
+// phase, and one with hour, minute or second parts would not keep the phase
+// either, so those walk from DTSTART.
+icaltimetype rebasedStart(const icalrecurrencetype& rule, const icaltimetype& dtstart,
+                          const icaltimetype& near) {
+    const bool fine = rule.freq >= ICAL_SECONDLY_RECURRENCE && rule.freq <= ICAL_HOURLY_RECURRENCE;
+    if (!fine || rule.count != 0 || hasTimeOfDayParts(rule))
+        return dtstart;
+    const qint64 step = stepSeconds(rule);
+    const qint64 ahead = wallClock(dtstart).secsTo(wallClock(near));
+    if (ahead < step)
+        return dtstart;
+    return withWallClock(dtstart, wallClock(dtstart).addSecs(ahead / step * step));
+}
+
+// Rule steps libical may walk from `from` to `to`: an upper bound of its work
+// for a rule that yields nothing on the way.
+qint64 stepsBetween(const icalrecurrencetype& rule, const icaltimetype& from,
+                    const icaltimetype& to) {
+    const qint64 span = wallClock(from).secsTo(wallClock(to));
+    return span <= 0 ? 1 : span / stepSeconds(rule) + 1;
+}
+
+// The rule cut at `limit`: libical checks UNTIL between its inner steps, so a
+// rule that never matches stops there instead of walking for centuries.
+void cutRuleAt(icalrecurrencetype& rule, const icaltimetype& dtstart, const Zone& zone,
+               const QDateTime& limit) {
+    if (!icaltime_is_null_time(rule.until)) {
+        const Zone untilZone =
+            icaltime_is_utc(rule.until) ? Zone{icaltimezone_get_utc_timezone(), {}} : zone;
+        if (toDateTime(rule.until, untilZone) <= limit)
+            return;
+    }
+    rule.until = wallTime(limit, zone, dtstart.is_date);
+    rule.until.zone = dtstart.zone;
+}
+
+void addRuleInstances(icalrecurrencetype rule, const icaltimetype& dtstart, const Zone& zone,
+                      const QDateTime& earliest, const Window& window, Spending& spending,
                       std::vector<Candidate>& out) {
-    icalrecur_iterator* iterator = icalrecur_iterator_new(rule, dtstart);
-    if (!iterator)
-        return;
-    // The window in the rule's wall-clock time, a day wider on each side for
-    // daylight-saving shifts: instances outside it are passed over without
-    // placing them in time, which costs a time-zone lookup each.
-    icaltimetype near = wallTime(earliest.addDays(-1), zone, dtstart.is_date);
-    near.zone = dtstart.zone;
-    const icaltimetype beyond = wallTime(window.to.addDays(1), zone, dtstart.is_date);
+    cutRuleAt(rule, dtstart, zone, window.to.addDays(1));
+    icaltimetype near = dtstart;
+    if (toDateTime(dtstart, zone) < earliest) {
+        near = wallTime(earliest, zone, dtstart.is_date);
+        near.zone = dtstart.zone;
+    }
+    const icaltimetype start = rebasedStart(rule, dtstart, near);
     // Rules of a day or coarser can start near the window instead of walking
     // every instance since DTSTART; libical refuses this for counted rules.
     const bool coarse = rule.freq >= ICAL_DAILY_RECURRENCE && rule.freq <= ICAL_YEARLY_RECURRENCE;
-    if (coarse && rule.count == 0 && compareWall(dtstart, near) < 0)
+    const bool restart = coarse && rule.count == 0;
+    const qint64 steps = stepsBetween(rule, restart ? near : start, rule.until);
+    if (!spending.affords(steps)) {
+        spending.meet(CalendarBound::eventInstances);
+        return;
+    }
+    if (!spending.charge(steps))
+        return;
+    icalrecur_iterator* iterator = icalrecur_iterator_new(rule, start);
+    if (!iterator)
+        return;
+    if (restart && icaltime_compare(near, dtstart) > 0)
         icalrecur_iterator_set_start(iterator, near);
-    int kept = 0;
-    for (int n = 0; n < maxInstancesPerRule && kept < maxInstancesInWindow; ++n) {
+    for (qint64 yielded = 1;; ++yielded) {
         const icaltimetype t = icalrecur_iterator_next(iterator);
-        if (icaltime_is_null_time(t) || compareWall(t, beyond) > 0)
+        if (icaltime_is_null_time(t))
             break;
-        if (compareWall(t, near) < 0)
-            continue;
-        const QDateTime start = toDateTime(t, zone);
-        if (start >= window.to)
+        // Steps were charged up front; rules that yield more than one
+        // instance per step pay for the rest.
+        if (yielded > steps && !spending.charge(1))
             break;
-        if (start >= earliest) {
+        const QDateTime instance = toDateTime(t, zone);
+        if (instance >= window.to)
+            break;
+        if (instance >= earliest)
             out.push_back({t, zone, std::nullopt});
-            ++kept;
-        }
     }
     icalrecur_iterator_free(iterator);
 }
 
-void addRdates(icalcomponent* event, std::vector<Candidate>& out) {
+void addRdates(icalcomponent* event, Spending& spending, std::vector<Candidate>& out) {
     for (icalproperty* prop : properties(event, ICAL_RDATE_PROPERTY)) {
+        if (!spending.charge(1))
+            return;
         const icaldatetimeperiodtype value = icalproperty_get_rdate(prop);
         if (usable(value.time)) {
             out.push_back({value.time, zoneOf(prop, value.time, event), std::nullopt});
@@ -255,7 +389,7 @@ void addRdates(icalcomponent* event, std::vector<Candidate>& out) {
 // RECURRENCE-ID stands for one instance; a master expands its rules and
 // leaves out the instances in `replaced`.
 void addOccurrences(icalcomponent* event, const InstanceSet* replaced, const Window& window,
-                    std::vector<CalendarOccurrence>& out) {
+                    Spending& spending, std::vector<CalendarOccurrence>& out) {
     icalproperty* startProp = property(event, ICAL_DTSTART_PROPERTY);
     if (!startProp)
         return;
@@ -271,13 +405,16 @@ void addOccurrences(icalcomponent* event, const InstanceSet* replaced, const Win
     std::vector<Candidate> candidates{{dtstart, zone, std::nullopt}};
     InstanceSet excluded;
     const bool master = property(event, ICAL_RECURRENCEID_PROPERTY) == nullptr;
-    if (master) {
+    // Every rule instance starts at or after DTSTART.
+    if (master && toDateTime(dtstart, zone) < window.to) {
         // A day of slack covers daylight-saving shifts and all-day dates.
         const QDateTime earliest = window.from.addSecs(-lengthSeconds).addDays(-1);
         for (icalproperty* rule : properties(event, ICAL_RRULE_PROPERTY))
             addRuleInstances(icalproperty_get_rrule(rule), dtstart, zone, earliest, window,
-                             candidates);
-        addRdates(event, candidates);
+                             spending, candidates);
+    }
+    if (master) {
+        addRdates(event, spending, candidates);
         for (icalproperty* exdate : properties(event, ICAL_EXDATE_PROPERTY))
             excluded.add(exdate, icalproperty_get_exdate(exdate), event);
     }
@@ -304,15 +441,52 @@ void addOccurrences(icalcomponent* event, const InstanceSet* replaced, const Win
     out.insert(out.end(), found.begin(), found.end());
 }
 
+bool startsWithName(QByteArrayView line, const char* name) {
+    const qsizetype length = qsizetype(qstrlen(name));
+    return line.size() >= length && qstrnicmp(line.data(), name, length) == 0;
+}
+
+// Leaves out the lines of components nested deeper than `maxNesting`; true
+// when any was left out.
+bool dropDeepComponents(QByteArray& body, int maxNesting) {
+    QByteArray kept;
+    int depth = 0;
+    bool cut = false;
+    qsizetype lineStart = 0;
+    while (lineStart < body.size()) {
+        qsizetype lineEnd = body.indexOf('\n', lineStart);
+        lineEnd = lineEnd < 0 ? body.size() : lineEnd + 1;
+        const QByteArrayView line(body.constData() + lineStart, lineEnd - lineStart);
+        const bool begins = startsWithName(line, "BEGIN:");
+        const bool ends = startsWithName(line, "END:");
+        if (begins)
+            ++depth;
+        if (depth > maxNesting)
+            cut = true;
+        else
+            kept.append(line);
+        if (ends)
+            depth = std::max(depth - 1, 0);
+        lineStart = lineEnd;
+    }
+    if (cut)
+        body = kept;
+    return cut;
+}
+
 }  // namespace
 
-std::shared_ptr<const ICalDocument> ICalDocument::parse(const QByteArray& text, QString* error) {
+std::shared_ptr<const ICalDocument> ICalDocument::parse(const QByteArray& text, QString* error,
+                                                        int maxNesting) {
     configureLibicalOnce();
     QByteArray body = text;
     if (body.startsWith("\xEF\xBB\xBF"))
         body.remove(0, 3);
+    const bool cut = dropDeepComponents(body, maxNesting);
     icalcomponent* root = icalparser_parse_string(body.constData());
     std::shared_ptr<ICalDocument> document(root ? new ICalDocument(root) : nullptr);
+    if (document)
+        document->nestingCut_ = cut;
     if (!document || document->calendars_.empty()) {
         if (error)
             *error = ICalDocumentText::tr("it is not an iCalendar file");
@@ -334,7 +508,15 @@ ICalDocument::~ICalDocument() {
 
 std::vector<CalendarOccurrence> ICalDocument::occurrences(const QDateTime& from,
                                                           const QDateTime& to) const {
+    return expand(from, to, CalendarLimits{}).occurrences;
+}
+
+CalendarExpansion ICalDocument::expand(const QDateTime& from, const QDateTime& to,
+                                       const CalendarLimits& limits) const {
     const Window window{from, to};
+    Spending spending(limits);
+    if (nestingCut_)
+        spending.meet(CalendarBound::nesting);
     std::vector<CalendarOccurrence> out;
     for (icalcomponent* calendar : calendars_) {
         const std::vector<icalcomponent*> events = children(calendar, ICAL_VEVENT_COMPONENT);
@@ -346,13 +528,15 @@ std::vector<CalendarOccurrence> ICalDocument::occurrences(const QDateTime& from,
                     rid, icalproperty_get_recurrenceid(rid), event);
         }
         for (icalcomponent* event : events) {
+            if (!spending.startEvent() || !spending.charge(1))
+                return {std::move(out), spending.examined(), spending.bound()};
             if (isCancelled(event))
                 continue;
             const auto it = replaced.constFind(text(icalcomponent_get_uid(event)));
-            addOccurrences(event, it == replaced.cend() ? nullptr : &*it, window, out);
+            addOccurrences(event, it == replaced.cend() ? nullptr : &*it, window, spending, out);
         }
     }
-    return out;
+    return {std::move(out), spending.examined(), spending.bound()};
 }
 
 std::vector<CalendarTask> ICalDocument::openTasks() const {

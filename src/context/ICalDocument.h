@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -30,6 +32,35 @@ struct CalendarTask {
     friend bool operator==(const CalendarTask&, const CalendarTask&) = default;
 };
 
+// Bounds on the work of reading one source: a hostile or broken calendar
+// costs at most these, and what lies within them is still shown.
+struct CalendarLimits {
+    // Candidate instances one event may cost (rule steps walked or instances
+    // yielded); an event beyond it keeps only its first instance.
+    qint64 maxInstancesPerEvent = 20000;
+    // Candidate instances of all events of a source together.
+    qint64 maxInstancesPerSource = 200000;
+    // Components nested deeper than this are left out before parsing.
+    int maxNesting = 64;
+    // Time one expansion may take, on `monotonicNow`.
+    // Generous: it runs on a worker, and a loaded machine must not cut a
+    // busy but sane calendar.
+    std::chrono::milliseconds budget{2000};
+    std::function<std::chrono::steady_clock::time_point()> monotonicNow = [] {
+        return std::chrono::steady_clock::now();
+    };
+};
+
+// Which bound cut a reading short; the first one met.
+enum class CalendarBound { none, nesting, eventInstances, sourceInstances, time };
+
+// The instances of one document in one window, and what it cost.
+struct CalendarExpansion {
+    std::vector<CalendarOccurrence> occurrences;
+    qint64 examined = 0;  // candidate instances walked, over all events
+    CalendarBound bound = CalendarBound::none;
+};
+
 // The parsed text of one iCalendar source (one or more VCALENDAR objects).
 //
 // Times with a TZID are placed with the file's VTIMEZONE, else with the zone
@@ -40,7 +71,10 @@ struct CalendarTask {
 class ICalDocument {
 public:
     // Null, with `error` set, when `text` holds no VCALENDAR object.
-    static std::shared_ptr<const ICalDocument> parse(const QByteArray& text, QString* error);
+    // Components nested deeper than `maxNesting` are dropped first (libical
+    // frees components recursively), which `nestingCut()` then tells.
+    static std::shared_ptr<const ICalDocument> parse(const QByteArray& text, QString* error,
+                                                     int maxNesting = CalendarLimits{}.maxNesting);
     ~ICalDocument();
     ICalDocument(const ICalDocument&) = delete;
     ICalDocument& operator=(const ICalDocument&) = delete;
@@ -52,6 +86,13 @@ public:
     // without length counts when it starts inside the window.
     std::vector<CalendarOccurrence> occurrences(const QDateTime& from, const QDateTime& to) const;
 
+    // The same within `limits`: rules are walked only near the window, and an
+    // event or the whole document stops at its bound, which is reported.
+    CalendarExpansion expand(const QDateTime& from, const QDateTime& to,
+                             const CalendarLimits& limits) const;
+
+    bool nestingCut() const { return nestingCut_; }
+
     // The open to-dos, in file order.
     std::vector<CalendarTask> openTasks() const;
 
@@ -59,6 +100,7 @@ private:
     explicit ICalDocument(icalcomponent_impl* root);
 
     icalcomponent_impl* root_;
+    bool nestingCut_ = false;
     std::vector<icalcomponent_impl*> calendars_;
 };
 

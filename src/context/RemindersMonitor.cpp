@@ -15,10 +15,10 @@ std::optional<RemindersSummary> RemindersMonitor::sample() {
     const QDateTime tomorrowStart = now.date().addDays(1).startOfDay();
 
     std::vector<CalendarTask> due;
-    for (const auto& document : sources_.documents()) {
-        for (CalendarTask& task : document->openTasks()) {
+    for (const auto& reading : sources_.readings()) {
+        for (const CalendarTask& task : reading->tasks) {
             if (task.due && *task.due < tomorrowStart)
-                due.push_back(std::move(task));
+                due.push_back(task);
         }
     }
     std::stable_sort(due.begin(), due.end(),

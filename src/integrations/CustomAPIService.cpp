@@ -123,6 +123,36 @@ QString failureText(const JsonResult& failed) {
     return failed.error ? failed.error->text() : WebError{}.text();
 }
 
+// One call's decoded answer, and whether a body that is not JSON was a web
+// page: a sign-in page, or the address of a site rather than of its API.
+struct EndpointAnswer {
+    JsonResult json;
+    bool webPage = false;
+};
+
+bool looksLikeWebPage(const QByteArray& body) {
+    const QByteArray start = body.left(512).trimmed().toLower();
+    return start.startsWith("<!doctype html") || start.startsWith("<html") ||
+           start.startsWith("<head") || start.startsWith("<body");
+}
+
+EndpointAnswer callEndpoint(const QString& urlString, const std::vector<HTTPHeaderEntry>& headers,
+                            const HttpOptions& options) {
+    HttpRequest request;
+    request.url = urlString;
+    request.headers = requestHeaders(headers);
+    if (std::optional<WebError> refused = refusedHeader(request.headers))
+        return {JsonResult::failure(std::move(*refused))};
+    const HttpResponse response = ProviderHTTP::send(request, options);
+    if (response.error)
+        return {JsonResult::failure(*response.error)};
+    if (!response.isSuccess())
+        return {JsonResult::failure({WebError::Kind::httpStatus, response.status})};
+    JsonResult json = ProviderHTTP::parseJson(response.body);
+    const bool webPage = !json.value && looksLikeWebPage(response.body);
+    return {std::move(json), webPage};
+}
+
 }  // namespace
 
 CustomAPIResult fetch(const CustomAPIConfig& config, const HttpOptions& options) {
@@ -144,25 +174,20 @@ CustomAPIResult fetch(const CustomAPIConfig& config, const HttpOptions& options)
 }
 
 TestCallResult testCall(const CustomAPIConfig& config, const HttpOptions& options) {
-    const JsonResult answer = fetchJSON(config.urlString, config.headers, options);
-    if (!answer.value)
-        return {{}, failureText(answer)};
-    return {flatten(*answer.value), std::nullopt};
+    const EndpointAnswer answer = callEndpoint(config.urlString, config.headers, options);
+    if (answer.json.value)
+        return {flatten(*answer.json.value), std::nullopt};
+    QString text = failureText(answer.json);
+    if (answer.webPage)
+        text += u' ' + CustomAPIServiceText::tr(
+                           "The address answered with a web page, not JSON: check that it is the "
+                           "API's address, and whether the API needs a key in a header.");
+    return {{}, text};
 }
 
 JsonResult fetchJSON(const QString& urlString, const std::vector<HTTPHeaderEntry>& headers,
                      const HttpOptions& options) {
-    HttpRequest request;
-    request.url = urlString;
-    request.headers = requestHeaders(headers);
-    if (std::optional<WebError> refused = refusedHeader(request.headers))
-        return JsonResult::failure(std::move(*refused));
-    const HttpResponse response = ProviderHTTP::send(request, options);
-    if (response.error)
-        return JsonResult::failure(*response.error);
-    if (!response.isSuccess())
-        return JsonResult::failure({WebError::Kind::httpStatus, response.status});
-    return ProviderHTTP::parseJson(response.body);
+    return callEndpoint(urlString, headers, options).json;
 }
 
 const nlohmann::json* extract(const nlohmann::json& json, const QString& path) {

@@ -201,8 +201,12 @@ void IntegrationsStore::setCustomEndpointsData(const QByteArray& json, Done done
         return;
     }
     const QString text = QString::fromUtf8(json);
+    customPending_ = json;
+    ++customWrites_;
     offMain<KeychainResult>([this, text] { return secrets_.set(customAccount, text); },
                             [this, json, done](const KeychainResult& result) {
+                                if (--customWrites_ == 0)
+                                    customPending_.clear();
                                 if (result.ok()) {
                                     customData_ = json;
                                     defaults_.setBool(integrationKeys::customExists,
@@ -225,9 +229,12 @@ void IntegrationsStore::editCustomAPIs(const std::function<void(nlohmann::json&)
             done(refusal);
         return;
     }
-    nlohmann::json list = customData_.isEmpty()
+    // An edit made while an earlier one is still on its way to the keyring
+    // builds on that one, which would otherwise be written over.
+    const QByteArray& latest = customWrites_ > 0 ? customPending_ : customData_;
+    nlohmann::json list = latest.isEmpty()
                               ? nlohmann::json::array()
-                              : nlohmann::json::parse(customData_.constData(), nullptr, false);
+                              : nlohmann::json::parse(latest.constData(), nullptr, false);
     if (!list.is_array()) {
         if (done) {
             done(KeychainError{

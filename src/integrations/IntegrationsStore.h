@@ -157,6 +157,9 @@ private:
     std::optional<QJsonValue> connectionsAside_;
     bool quoteEnabled_ = true;
     QByteArray customData_;
+    // The list last handed to the keyring, while writes are on their way.
+    QByteArray customPending_;
+    int customWrites_ = 0;
     enum class CustomState { loaded, loading, unreadable };
     CustomState customState_ = CustomState::loaded;
     QHash<QUuid, QString> lastErrors_;

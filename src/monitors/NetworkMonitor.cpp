@@ -2,10 +2,12 @@
 
 #include "monitors/KernelFiles.h"
 
+#include <algorithm>
+
 namespace tesk {
 
 NetworkMonitor::NetworkMonitor(const QString& sysRoot, const BootClock& clock, WifiNameSource* wifi)
-    : netPath_(toPath(sysRoot + QStringLiteral("/class/net"))),
+    : net_(toPath(sysRoot + QStringLiteral("/class/net"))),
       clock_(clock),
       wifi_(wifi),
       countersFailure_(monitorsLog(), QStringLiteral("Cannot list network interfaces in ") +
@@ -29,23 +31,40 @@ NetworkThroughput NetworkMonitor::sample() {
     return throughput_;
 }
 
-std::optional<NetworkMonitor::CounterMap> NetworkMonitor::readCounters() const {
-    const auto names = listKernelFolder(netPath_);
+std::optional<NetworkMonitor::CounterMap> NetworkMonitor::readCounters() {
+    const auto names = net_.list();
     if (!names)
         return std::nullopt;
+    std::erase_if(interfaces_, [&names](const auto& entry) {
+        return !std::binary_search(names->begin(), names->end(), entry.first);
+    });
     CounterMap counters;
     for (const std::string& name : *names) {
-        const std::string folder = netPath_ + '/' + name;
-        if (name == "lo" || !kernelEntryExists(folder + "/device"))
+        auto& files = filesOf(name);
+        if (!files)
             continue;
-        const auto received = readKernelNumber(folder + "/statistics/rx_bytes");
-        const auto sent = readKernelNumber(folder + "/statistics/tx_bytes");
+        const auto received = files->received.readNumber();
+        const auto sent = files->sent.readNumber();
         // An interface whose counters cannot be read now is treated as gone;
         // when it is back it starts afresh.
         if (received && sent)
             counters.emplace(name, Counters{*received, *sent});
+        else
+            interfaces_.erase(name);
     }
     return counters;
+}
+
+std::optional<NetworkMonitor::CounterFiles>& NetworkMonitor::filesOf(const std::string& name) {
+    const auto known = interfaces_.find(name);
+    if (known != interfaces_.end())
+        return known->second;
+    const std::string folder = net_.path() + '/' + name;
+    std::optional<CounterFiles> files;
+    if (name != "lo" && kernelEntryExists(folder + "/device"))
+        files = CounterFiles{KernelFile(folder + "/statistics/rx_bytes"),
+                             KernelFile(folder + "/statistics/tx_bytes")};
+    return interfaces_.emplace(name, std::move(files)).first->second;
 }
 
 void NetworkMonitor::updateRates(const CounterMap& counters, double now) {

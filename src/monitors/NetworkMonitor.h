@@ -1,5 +1,6 @@
 #pragma once
 
+#include "monitors/KernelFiles.h"
 #include "monitors/Sources.h"
 #include "platform/BootClock.h"
 #include "platform/FailureLog.h"
@@ -43,10 +44,20 @@ private:
     };
     using CounterMap = std::map<std::string, Counters>;
 
-    std::optional<CounterMap> readCounters() const;
+    // The counter files of a physical interface, kept open; none for the
+    // others, which are never read.
+    struct CounterFiles {
+        KernelFile received;
+        KernelFile sent;
+    };
+
+    std::optional<CounterMap> readCounters();
+    std::optional<CounterFiles>& filesOf(const std::string& name);
     void updateRates(const CounterMap& counters, double now);
 
-    const std::string netPath_;
+    KernelFolder net_;
+    // What is known of each interface seen in the last listing.
+    std::map<std::string, std::optional<CounterFiles>> interfaces_;
     const BootClock& clock_;
     WifiNameSource* wifi_;
     NetworkThroughput throughput_;

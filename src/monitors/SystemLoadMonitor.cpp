@@ -52,8 +52,8 @@ std::optional<std::uint64_t> memInfoBytes(std::string_view text, std::string_vie
     return std::nullopt;
 }
 
-std::optional<MemoryFigures> readMemory(const std::string& path) {
-    const auto text = readKernelFile(path, 16384);
+std::optional<MemoryFigures> readMemory(KernelFile& file) {
+    const auto text = file.read(16384);
     if (!text)
         return std::nullopt;
     const auto total = memInfoBytes(*text, "MemTotal");
@@ -66,13 +66,13 @@ std::optional<MemoryFigures> readMemory(const std::string& path) {
 }  // namespace
 
 SystemLoadMonitor::SystemLoadMonitor(const QString& procRoot)
-    : statPath_(toPath(procRoot + QStringLiteral("/stat"))),
-      meminfoPath_(toPath(procRoot + QStringLiteral("/meminfo"))),
+    : stat_(toPath(procRoot + QStringLiteral("/stat"))),
+      meminfo_(toPath(procRoot + QStringLiteral("/meminfo"))),
       cpuFailure_(monitorsLog(), QStringLiteral("Cannot read processor times from ") + procRoot +
                                      QStringLiteral("/stat")),
       memoryFailure_(monitorsLog(), QStringLiteral("Cannot read memory figures from ") + procRoot +
                                         QStringLiteral("/meminfo")) {
-    if (const auto memory = readMemory(meminfoPath_))
+    if (const auto memory = readMemory(meminfo_))
         load_.memoryTotalBytes = memory->totalBytes;
 }
 
@@ -83,7 +83,7 @@ SystemLoad SystemLoadMonitor::sample() {
 }
 
 void SystemLoadMonitor::sampleCPU() {
-    const auto text = readKernelFile(statPath_, 512);
+    const auto text = stat_.read(512);
     const auto ticks = text ? parseCpuLine(*text) : std::nullopt;
     if (!ticks) {
         cpuFailure_.failed(text ? QStringLiteral("no cpu line") : QStringLiteral("unreadable"));
@@ -109,7 +109,7 @@ void SystemLoadMonitor::sampleCPU() {
 }
 
 void SystemLoadMonitor::sampleMemory() {
-    const auto memory = readMemory(meminfoPath_);
+    const auto memory = readMemory(meminfo_);
     if (!memory) {
         memoryFailure_.failed(QStringLiteral("no MemTotal and MemAvailable"));
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "monitors/KernelFiles.h"
 #include "monitors/Sources.h"
 #include "platform/FailureLog.h"
 
@@ -28,8 +29,8 @@ private:
     // user, nice, system, idle, iowait, irq, softirq, steal
     using CpuTicks = std::array<std::uint64_t, 8>;
 
-    const std::string statPath_;
-    const std::string meminfoPath_;
+    KernelFile stat_;
+    KernelFile meminfo_;
     SystemLoad load_;
     std::optional<CpuTicks> prevTicks_;
     FailureLog cpuFailure_;

@@ -29,4 +29,50 @@ private:
     QDateTime current_;
 };
 
+// Another clock's readings, except on a thread that holds one instant: there
+// every reading gives the held time until the hold ends. A tick that holds it
+// sees one consistent "now" in all its parts, and the local time, which costs
+// a look at the time-zone file each time, is worked out once.
+class TickClock final : public Clock {
+public:
+    explicit TickClock(const Clock& source) : source_(source) {}
+    QDateTime now() const override { return holder() == this ? heldTime() : source_.now(); }
+
+private:
+    friend class ClockHold;
+    static const TickClock*& holder() {
+        static thread_local const TickClock* clock = nullptr;
+        return clock;
+    }
+    static QDateTime& heldTime() {
+        static thread_local QDateTime time;
+        return time;
+    }
+    const Clock& source_;
+};
+
+// Holds the current time of `clock` on this thread while it lives, when the
+// clock is a TickClock; otherwise (a test's manual clock) it does nothing. A
+// hold inside another keeps the outer instant.
+class ClockHold {
+public:
+    explicit ClockHold(const Clock& clock) {
+        const auto* tick = dynamic_cast<const TickClock*>(&clock);
+        if (!tick || TickClock::holder())
+            return;
+        TickClock::heldTime() = tick->source_.now();
+        TickClock::holder() = tick;
+        holding_ = true;
+    }
+    ~ClockHold() {
+        if (holding_)
+            TickClock::holder() = nullptr;
+    }
+    ClockHold(const ClockHold&) = delete;
+    ClockHold& operator=(const ClockHold&) = delete;
+
+private:
+    bool holding_ = false;
+};
+
 }  // namespace tesk

@@ -4,9 +4,11 @@
 #include "integrations/ProviderParameter.h"
 #include "model/WidgetKind.h"
 #include "preferences/PreferencesStore.h"
+#include "settings/FieldDrafts.h"
 #include "settings/SettingsContext.h"
 #include "settings/SettingsControls.h"
 #include "settings/SettingsStyle.h"
+#include "settings/WidgetPlacementRow.h"
 #include "wallpaper/StatFraming.h"
 
 #include <QApplication>
@@ -26,6 +28,7 @@ namespace tesk {
 namespace {
 
 constexpr int kSavedFlashMs = 2500;
+const QColor kPassedColor(0x2f, 0xa8, 0x4f);
 
 // Spaces and tabs only: a line break is kept, as the store keeps it.
 QString trimmedOfSpaces(const QString& text) {
@@ -106,6 +109,7 @@ ConnectionEditor::ConnectionEditor(SettingsContext& context, IntegrationsStore& 
       store_(store),
       connection_(connection),
       meta_(providerMeta(connection.provider)) {
+    FieldDrafts::setScope(*this, connection.id.toString(QUuid::WithoutBraces));
     QBoxLayout* layout = nullptr;
     auto* stack = paneStack(layout);
     auto* outer = new QVBoxLayout(this);
@@ -127,14 +131,12 @@ ConnectionEditor::ConnectionEditor(SettingsContext& context, IntegrationsStore& 
         addKeyAndParameter(layout);
     addProviderOptions(layout);
 
-    status_ = secondaryLabel({}, 11, QFont::Normal);
-    status_->setObjectName(QStringLiteral("connectionStatus"));
-    status_->setWordWrap(true);
-    layout->addWidget(status_);
+    layout->addWidget(statusRow());
     problem_ = problemLabel();
     problem_->setObjectName(QStringLiteral("editorProblem"));
     layout->addWidget(problem_);
     layout->addWidget(buttons());
+    addPlacement(layout);
 
     for (QLineEdit* edit : {name_, extra_, key_})
         if (edit)
@@ -238,9 +240,21 @@ void ConnectionEditor::addProviderOptions(QBoxLayout* layout) {
                                      "store this. Tesk can only read keys saved for Tesk.")));
 }
 
+void ConnectionEditor::addPlacement(QBoxLayout* layout) {
+    const std::optional<WidgetKind> kind = providerWidgetKind(connection_.provider);
+    if (!kind)
+        return;
+    auto* label = new QLabel(IntegrationsPaneText::tr("Show on wallpaper"));
+    label->setFont(roundedFont(12, QFont::Medium));
+    layout->addSpacing(6);
+    layout->addWidget(label);
+    layout->addWidget(new WidgetPlacementRow(*kind, context_));
+}
+
 QWidget* ConnectionEditor::link(const QString& text, const QString& address) {
     auto* button = new QPushButton(
-        symbolIcon(QStringLiteral("chevron.forward"), palette().color(QPalette::Link)), text);
+        symbolIcon(QStringLiteral("arrow.up.right.square"), palette().color(QPalette::Highlight)),
+        text);
     button->setFlat(true);
     button->setAccessibleName(text);
     button->setToolTip(address);
@@ -307,6 +321,8 @@ void ConnectionEditor::updateSaveButton() {
     const QString text = store_.isReady(connection_) ? IntegrationsPaneText::tr("Save changes")
                                                      : IntegrationsPaneText::tr("Save & connect");
     save_->setText(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    // Room on both sides of the longer of its two texts, which the style leaves tight.
+    save_->setMinimumWidth(save_->fontMetrics().horizontalAdvance(text) + 28);
     save_->setAccessibleName(IntegrationsPaneText::tr("Save"));
     save_->setEnabled(canSave());
     if (test_)
@@ -339,9 +355,7 @@ void ConnectionEditor::runTest() {
     testing_ = true;
     updateSaveButton();
     showProblem(problem_, {});
-    status_->setVisible(true);
-    status_->setStyleSheet({});
-    status_->setText(IntegrationsPaneText::tr("Testing\u2026"));
+    showStatus(IntegrationsPaneText::tr("Testing\u2026"), StatusLook::plain);
     QPointer<ConnectionEditor> self(this);
     QThreadPool::globalInstance()->start(
         [self, test = context_.services.testConnection, edited, key = typedKey()] {
@@ -363,13 +377,12 @@ void ConnectionEditor::showTestResult(const std::optional<QString>& error) {
         refreshStatus();
         // The last fetch may have failed the same way: said once.
         if (status_->text() == *error)
-            status_->hide();
+            showStatus({}, StatusLook::plain);
         showProblem(problem_, *error);
         return;
     }
-    status_->setVisible(true);
-    status_->setStyleSheet({});
-    status_->setText(IntegrationsPaneText::tr("\u2713 Test passed \u2014 the service answered"));
+    showStatus(IntegrationsPaneText::tr("Test passed \u2014 the service answered"),
+               StatusLook::passed);
 }
 
 void ConnectionEditor::showKeyState() {
@@ -397,16 +410,41 @@ std::optional<QString> ConnectionEditor::parameterRefusal() const {
 
 void ConnectionEditor::refreshStatus() {
     if (savedFlash_) {
-        status_->setText(IntegrationsPaneText::tr("\u2713 Saved \u2014 now on your wallpaper"));
-        status_->setStyleSheet({});
+        showStatus(IntegrationsPaneText::tr("Saved \u2014 now on your wallpaper"),
+                   StatusLook::passed);
         return;
     }
     const std::optional<ConnectionStatus> status =
         connectionStatus(connection_, context_.state, framing::numberStyle(context_.prefs));
-    status_->setText(status ? status->text : QString());
-    status_->setVisible(status.has_value());
-    status_->setStyleSheet(status && status->isError ? QStringLiteral("color: #d93025;")
+    showStatus(status ? status->text : QString(),
+               status && status->isError ? StatusLook::error : StatusLook::plain);
+}
+
+QWidget* ConnectionEditor::statusRow() {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    statusMark_ = new QLabel;
+    statusMark_->setPixmap(
+        symbolIcon(QStringLiteral("checkmark.circle.fill"), kPassedColor).pixmap(QSize(14, 14)));
+    layout->addWidget(statusMark_, 0, Qt::AlignVCenter);
+    status_ = secondaryLabel({}, 11, QFont::Normal);
+    status_->setObjectName(QStringLiteral("connectionStatus"));
+    status_->setTextFormat(Qt::PlainText);
+    status_->setWordWrap(true);
+    layout->addWidget(status_, 1);
+    statusRow_ = row;
+    return row;
+}
+
+void ConnectionEditor::showStatus(const QString& text, StatusLook look) {
+    status_->setText(text);
+    status_->setStyleSheet(look == StatusLook::error ? QStringLiteral("color: #d93025;")
                                                      : QString());
+    status_->setVisible(!text.isEmpty());
+    statusMark_->setVisible(look == StatusLook::passed);
+    statusRow_->setVisible(!text.isEmpty());
 }
 
 void ConnectionEditor::save() {
@@ -449,6 +487,10 @@ void ConnectionEditor::finishSave(bool wasReady, const std::optional<QString>& k
     }
     if (key_)
         key_->clear();
+    // What was typed is applied: nothing is left to keep as a draft.
+    for (QLineEdit* edit : {name_, extra_, key_})
+        if (edit)
+            edit->setModified(false);
     if (!wasReady && store_.isReady(connection_))
         placeWidgetOnFirstSave();
     showKeyState();
@@ -462,9 +504,7 @@ void ConnectionEditor::finishSave(bool wasReady, const std::optional<QString>& k
 }
 
 void ConnectionEditor::placeWidgetOnFirstSave() {
-    const QString raw = connection_.provider == QLatin1String("stripe") ? QStringLiteral("revenue")
-                                                                        : connection_.provider;
-    const std::optional<WidgetKind> kind = widgetKindFromRaw(raw);
+    const std::optional<WidgetKind> kind = providerWidgetKind(connection_.provider);
     if (!kind)
         return;
     PreferencesStore& prefs = context_.prefs;

@@ -32,6 +32,10 @@ public:
     // Shows the connection's status line anew from the published records.
     void refreshStatus();
 
+    // How the status line reads: a plain line, a passed check (with its
+    // mark) or an error.
+    enum class StatusLook { plain, passed, error };
+
 signals:
     void removed(const QString& provider);
 
@@ -39,7 +43,10 @@ private:
     void addGitHubFields(QBoxLayout* layout);
     void addKeyAndParameter(QBoxLayout* layout);
     void addProviderOptions(QBoxLayout* layout);
+    void addPlacement(QBoxLayout* layout);
     QWidget* buttons();
+    QWidget* statusRow();
+    void showStatus(const QString& text, StatusLook look);
     QWidget* link(const QString& text, const QString& address);
     void save();
     void finishSave(bool wasReady, const std::optional<QString>& keyringError);
@@ -60,6 +67,8 @@ private:
     QLineEdit* name_ = nullptr;
     QLineEdit* extra_ = nullptr;
     QLineEdit* key_ = nullptr;
+    QWidget* statusRow_ = nullptr;
+    QLabel* statusMark_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* problem_ = nullptr;
     QPushButton* save_ = nullptr;

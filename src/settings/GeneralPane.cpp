@@ -5,6 +5,7 @@
 #include "preferences/PreferencesStore.h"
 #include "settings/BackgroundCard.h"
 #include "settings/CountdownsCard.h"
+#include "settings/NumberFormatCard.h"
 #include "settings/SelectionCards.h"
 #include "settings/SettingsControls.h"
 #include "settings/SourcesCards.h"
@@ -250,16 +251,7 @@ QWidget* makeGeneralPane(SettingsContext& context) {
         prefs.setUnitSystem(index == 1 ? UnitSystem::imperial : UnitSystem::metric);
     });
 
-    QCheckBox* numbers = boundSwitch(prefs.useSystemNumberFormat(), pane,
-                                     [&prefs](bool on) { prefs.setUseSystemNumberFormat(on); });
-    layout->addWidget(
-        settingCard(QStringLiteral("number"),
-                    QCoreApplication::translate("GeneralPane", "Use my region's number format"),
-                    QCoreApplication::translate(
-                        "GeneralPane",
-                        "Off: US format everywhere (100,000 · 1,000,000). On: your computer's "
-                        "locale (e.g. 1,00,000). Applies to all integration numbers."),
-                    numbers));
+    layout->addWidget(new NumberFormatCard(prefs));
 
     layout->addWidget(
         new EventCountdownsCard(prefs, [&state = context.state] { return state.now(); }));
@@ -267,10 +259,9 @@ QWidget* makeGeneralPane(SettingsContext& context) {
     layout->addWidget(new CalendarSourcesCard(defaults, services));
 
     // The store can change elsewhere (the preferences file); the controls follow.
-    auto sync = [&prefs, clock, units, numbers] {
-        QSignalBlocker a(clock), b(numbers);
+    auto sync = [&prefs, clock, units] {
+        QSignalBlocker blocker(clock);
         clock->setChecked(prefs.use24HourClock());
-        numbers->setChecked(prefs.useSystemNumberFormat());
         units->setCurrent(prefs.unitSystem() == UnitSystem::imperial ? 1 : 0);
     };
     QObject::connect(&prefs, &PreferencesStore::changed, pane, sync);

@@ -242,6 +242,10 @@ std::optional<std::pair<QString, QString>> extraHelp(const QString& id) {
     return std::nullopt;
 }
 
+std::optional<WidgetKind> providerWidgetKind(const QString& id) {
+    return widgetKindFromRaw(id == QLatin1String("stripe") ? QStringLiteral("revenue") : id);
+}
+
 bool takesKey(const QString& id) {
     const std::optional<ProviderMeta> meta = providerMeta(id);
     return id != QLatin1String("github") && !(meta && meta->keyless);

@@ -5,6 +5,7 @@
 // one-line status of a connection from the published records.
 
 #include "integrations/IntegrationConnection.h"
+#include "model/WidgetKind.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -67,6 +68,10 @@ bool takesKey(const QString& id);
 QString tokenHelp(const QString& id);
 // A link beside the public parameter: label and address; nothing when none.
 std::optional<std::pair<QString, QString>> extraHelp(const QString& id);
+
+// The wallpaper widget that shows a provider's figures: revenue for stripe,
+// else the kind named like the provider; nothing for a provider without one.
+std::optional<WidgetKind> providerWidgetKind(const QString& id);
 
 struct ConnectionStatus {
     QString text;

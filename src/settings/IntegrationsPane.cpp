@@ -4,7 +4,11 @@
 #include "model/AppState.h"
 #include "model/NotificationBus.h"
 #include "settings/ConnectionEditor.h"
+#include "settings/CountdownsCard.h"
+#include "settings/CustomAPIEditor.h"
+#include "settings/FieldDrafts.h"
 #include "settings/IntegrationCatalogue.h"
+#include "settings/NumberFormatCard.h"
 #include "settings/SettingsContext.h"
 #include "settings/SettingsControls.h"
 #include "settings/SettingsStyle.h"
@@ -16,6 +20,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QUrl>
 
 namespace tesk {
 
@@ -25,17 +30,28 @@ constexpr int kCardColumns = 3;
 
 QLabel* plainLabel(const QString& text, qreal points, QFont::Weight weight) {
     auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(roundedFont(points, weight));
     label->setWordWrap(true);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
 
+// The outline of a card that adds something.
+void paintDashedCard(QWidget* card, const QColor& color) {
+    QPainter painter(card);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color, 1.2, Qt::DashLine);
+    painter.setPen(pen);
+    painter.drawRoundedRect(QRectF(card->rect()).adjusted(0.6, 0.6, -0.6, -0.6), 12, 12);
+}
+
 // A catalogue card: symbol, name, blurb and, when there is one, the status;
 // the whole card is the button.
 class IntegrationCard : public QAbstractButton {
 public:
-    IntegrationCard(const ProviderCard& card, const QString& status, bool noKey) {
+    IntegrationCard(const ProviderCard& card, const QString& status, bool noKey, bool isAdd = false)
+        : isAdd_(isAdd) {
         setAccessibleName(card.name);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
@@ -54,12 +70,8 @@ public:
         blurb->setAttribute(Qt::WA_TransparentForMouseEvents);
         blurb->setWordWrap(true);
         layout->addWidget(blurb);
-        if (noKey) {
-            QLabel* badge = secondaryLabel(IntegrationsPaneText::tr("\u2713 No API key needed"), 10,
-                                           QFont::Normal);
-            badge->setAttribute(Qt::WA_TransparentForMouseEvents);
-            layout->addWidget(badge);
-        }
+        if (noKey)
+            layout->addWidget(noKeyBadge());
         if (!status.isEmpty()) {
             QLabel* line = tagLabel(status);
             line->setObjectName(QStringLiteral("cardStatus"));
@@ -70,11 +82,48 @@ public:
     }
     QSize sizeHint() const override { return layout()->sizeHint(); }
 
+private:
+    QWidget* noKeyBadge() const {
+        auto* badge = new QWidget;
+        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* row = new QHBoxLayout(badge);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        QLabel* text =
+            secondaryLabel(IntegrationsPaneText::tr("No API key needed"), 10, QFont::Normal);
+        auto* seal = new QLabel;
+        seal->setPixmap(symbolIcon(QStringLiteral("checkmark.seal"),
+                                   text->palette().color(QPalette::WindowText))
+                            .pixmap(QSize(12, 12)));
+        row->addWidget(seal);
+        row->addWidget(text, 1);
+        return badge;
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
-        fillRounded(this, 12, faintFill(palette(), underMouse() || hasFocus() ? 0.08 : 0.05));
+        const qreal alpha = underMouse() || hasFocus() ? 0.08 : 0.05;
+        if (isAdd_)
+            paintDashedCard(this, faintFill(palette(), alpha * 4));
+        else
+            fillRounded(this, 12, faintFill(palette(), alpha));
     }
+
+private:
+    bool isAdd_;
 };
+
+QWidget* quotePreview(const QuoteInfo& quote) {
+    auto* card = new Card;
+    card->setObjectName(QStringLiteral("quotePreview"));
+    QLabel* text = plainLabel(QStringLiteral("\u201c") + quote.text + QStringLiteral("\u201d"), 13,
+                              QFont::Normal);
+    card->content()->addWidget(text);
+    QLabel* author = secondaryLabel(QStringLiteral("- ") + quote.author, 11, QFont::Normal);
+    author->setTextFormat(Qt::PlainText);
+    card->content()->addWidget(author);
+    return card;
+}
 
 QWidget* groupSection(const IntegrationGroup& group, const std::vector<QWidget*>& cards) {
     auto* section = new QWidget;
@@ -85,8 +134,13 @@ QWidget* groupSection(const IntegrationGroup& group, const std::vector<QWidget*>
     layout->addWidget(secondaryLabel(group.subtitle, 11));
     auto* grid = new QGridLayout;
     grid->setSpacing(8);
-    for (int i = 0; i < static_cast<int>(cards.size()); ++i)
+    const int count = static_cast<int>(cards.size());
+    for (int i = 0; i < count; ++i)
         grid->addWidget(cards[i], i / kCardColumns, i % kCardColumns);
+    // Empty cells of the last row keep their share, so that every group's
+    // cards line up in the same columns.
+    for (int i = count; i % kCardColumns != 0; ++i)
+        grid->addWidget(new QWidget, i / kCardColumns, i % kCardColumns);
     for (int column = 0; column < kCardColumns; ++column)
         grid->setColumnStretch(column, 1);
     layout->addLayout(grid);
@@ -100,8 +154,35 @@ IntegrationsPane::IntegrationsPane(SettingsContext& context, IntegrationsStore& 
     : QWidget(parent), context_(context), store_(store) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Back where the window was closed in the middle of an endpoint's edit.
+    if (const std::optional<QUuid> open = context_.endpointDrafts->openEditor()) {
+        view_ = View::custom;
+        custom_ = *open;
+    }
     connect(&store_, &IntegrationsStore::changed, this, &IntegrationsPane::refresh);
-    connect(&context_.state, &AppState::changed, this, &IntegrationsPane::refresh);
+    // The catalogue shows nothing of the published records.
+    connect(&context_.state, &AppState::changed, this, [this](AppState::Field field) {
+        if (view_ == View::connection || view_ == View::provider ||
+            (view_ == View::quote && field == AppState::Field::quote) ||
+            (view_ == View::custom && field == AppState::Field::customResults))
+            refresh();
+    });
+    FieldDrafts::setScope(*this, QStringLiteral("integrations"));
+    rebuild();
+}
+
+IntegrationsPane::Selection IntegrationsPane::selection() const {
+    return {view_, provider_, connection_, custom_};
+}
+
+void IntegrationsPane::select(const Selection& selection) {
+    if (view_ == selection.view && provider_ == selection.provider &&
+        connection_ == selection.connection && custom_ == selection.custom)
+        return;
+    view_ = selection.view;
+    provider_ = selection.provider;
+    connection_ = selection.connection;
+    custom_ = selection.custom;
     rebuild();
 }
 
@@ -127,7 +208,25 @@ void IntegrationsPane::showQuote() {
     rebuild();
 }
 
+void IntegrationsPane::showCustomAPI(const QUuid& id) {
+    view_ = View::custom;
+    custom_ = id;
+    rebuild();
+}
+
+void IntegrationsPane::showNewCustomAPI() {
+    showCustomAPI(QUuid::createUuid());
+}
+
 void IntegrationsPane::refresh() {
+    if (view_ == View::catalogue && groups_) {
+        fillGroups();
+        return;
+    }
+    if (view_ == View::custom && customEditor_) {
+        customEditor_->refreshLastFetch();
+        return;
+    }
     // An open editor keeps what is typed in it; only its status changes,
     // unless its connection went away.
     if (view_ == View::connection && editor_ && store_.connection(connection_)) {
@@ -146,6 +245,10 @@ void IntegrationsPane::rebuild() {
         content_->deleteLater();
     }
     editor_ = nullptr;
+    groups_ = nullptr;
+    customEditor_ = nullptr;
+    if (view_ != View::custom)
+        context_.endpointDrafts->setOpenEditor(std::nullopt);
     switch (view_) {
         case View::catalogue:
             content_ = catalogue();
@@ -159,6 +262,9 @@ void IntegrationsPane::rebuild() {
         case View::quote:
             content_ = quoteEditor();
             break;
+        case View::custom:
+            content_ = customEditor();
+            break;
     }
     layout()->addWidget(content_);
 }
@@ -171,20 +277,55 @@ QWidget* IntegrationsPane::catalogue() {
         IntegrationsPaneText::tr("Connect with your own API keys. Tesk calls each service "
                                  "directly from your computer \u2014 no middleman.")));
     layout->addWidget(settingCard(
-        QStringLiteral("lock.shield"),
+        QStringLiteral("lock.keyhole"),
         IntegrationsPaneText::tr("API keys live in your desktop's keyring"),
         IntegrationsPaneText::tr(
             "The keyring may ask for your login password when you save a key or when Tesk reads "
             "one. Tesk only touches its own keyring entries \u2014 never passwords or secrets "
             "from other apps."),
         nullptr));
+    layout->addWidget(new NumberFormatCard(context_.prefs));
+    groups_ = new QWidget;
+    auto* groupsLayout = new QVBoxLayout(groups_);
+    groupsLayout->setContentsMargins(0, 0, 0, 0);
+    groupsLayout->setSpacing(layout->spacing());
+    fillGroups();
+    layout->addWidget(groups_);
+    layout->addWidget(eventsSection());
+    return stack;
+}
+
+void IntegrationsPane::fillGroups() {
+    QLayout* layout = groups_->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* section = item->widget()) {
+            section->hide();
+            section->deleteLater();
+        }
+        delete item;
+    }
     for (const IntegrationGroup& group : integrationGroups()) {
         std::vector<QWidget*> cards;
         for (const QString& id : group.ids)
             cards.push_back(providerCardButton(id));
+        if (group.developer)
+            addCustomCards(cards);
         layout->addWidget(groupSection(group, cards));
     }
-    return stack;
+}
+
+QWidget* IntegrationsPane::eventsSection() {
+    auto* section = new QWidget;
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 10, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(plainLabel(IntegrationsPaneText::tr("Events"), 14, QFont::DemiBold));
+    layout->addWidget(secondaryLabel(
+        IntegrationsPaneText::tr("Countdowns to launches, birthdays, and deadlines"), 11));
+    layout->addSpacing(4);
+    layout->addWidget(
+        new EventCountdownsCard(context_.prefs, [&state = context_.state] { return state.now(); }));
+    return section;
 }
 
 QWidget* IntegrationsPane::providerCardButton(const QString& id) {
@@ -241,20 +382,30 @@ QWidget* IntegrationsPane::accountList() {
         row->setObjectName(QStringLiteral("account"));
         row->setAccessibleName(account.name);
         row->setFlat(true);
-        auto* rowLayout = new QVBoxLayout(row);
+        auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(12, 8, 12, 8);
-        rowLayout->addWidget(plainLabel(account.name + QStringLiteral("  \u00b7  ") +
-                                            (account.enabled ? IntegrationsPaneText::tr("Active")
-                                                             : IntegrationsPaneText::tr("Paused")),
-                                        13, QFont::Medium));
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        rowLayout->addLayout(texts, 1);
+        texts->addWidget(plainLabel(account.name + QStringLiteral("  \u00b7  ") +
+                                        (account.enabled ? IntegrationsPaneText::tr("Active")
+                                                         : IntegrationsPaneText::tr("Paused")),
+                                    13, QFont::Medium));
         if (const auto status = connectionStatus(account, context_.state, style)) {
             QLabel* line = secondaryLabel(status->text, 11, QFont::Normal);
             line->setObjectName(QStringLiteral("accountStatus"));
+            line->setTextFormat(Qt::PlainText);
             line->setAttribute(Qt::WA_TransparentForMouseEvents);
             if (status->isError)
                 line->setStyleSheet(QStringLiteral("color: #d93025;"));
-            rowLayout->addWidget(line);
+            texts->addWidget(line);
         }
+        auto* chevron = new QLabel;
+        chevron->setPixmap(
+            symbolIcon(QStringLiteral("chevron.right"), palette().color(QPalette::WindowText))
+                .pixmap(QSize(14, 14)));
+        chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+        rowLayout->addWidget(chevron, 0, Qt::AlignVCenter);
         row->setMinimumHeight(rowLayout->sizeHint().height());
         const QUuid id = account.id;
         connect(row, &QPushButton::clicked, this, [this, id] { showConnection(id); });
@@ -304,6 +455,53 @@ QWidget* IntegrationsPane::quoteEditor() {
     connect(toggle, &QCheckBox::toggled, this, [this](bool on) { store_.setQuoteEnabled(on); });
     layout->addWidget(settingCard(QStringLiteral("quote.bubble"),
                                   IntegrationsPaneText::tr("Show quote of the day"), {}, toggle));
+    if (const std::optional<QuoteInfo>& quote = context_.state.quote())
+        layout->addWidget(quotePreview(*quote));
+    return stack;
+}
+
+void IntegrationsPane::addCustomCards(std::vector<QWidget*>& cards) {
+    for (const CustomAPIConfig& endpoint : store_.customAPIs()) {
+        const QString name =
+            endpoint.name.isEmpty() ? IntegrationsPaneText::tr("Custom API") : endpoint.name;
+        const QString host = QUrl(endpoint.urlString).host();
+        auto* card = new IntegrationCard({name,
+                                          QStringLiteral("puzzlepiece.extension"),
+                                          host.isEmpty() ? endpoint.urlString : host,
+                                          {}},
+                                         IntegrationsPaneText::tr("Connected"), false);
+        card->setObjectName(QStringLiteral("customCard"));
+        const QUuid id = endpoint.id;
+        connect(card, &QAbstractButton::clicked, this, [this, id] { showCustomAPI(id); });
+        cards.push_back(card);
+    }
+    auto* add = new IntegrationCard({IntegrationsPaneText::tr("Add custom API"),
+                                     QStringLiteral("plus.circle"),
+                                     IntegrationsPaneText::tr("Any endpoint + JSON path"),
+                                     {}},
+                                    {}, false, true);
+    add->setObjectName(QStringLiteral("addCustomCard"));
+    connect(add, &QAbstractButton::clicked, this, &IntegrationsPane::showNewCustomAPI);
+    cards.push_back(add);
+}
+
+QWidget* IntegrationsPane::customEditor() {
+    QBoxLayout* layout = nullptr;
+    const QUuid id = custom_;
+    QWidget* stack = pageWithBack(layout, IntegrationsPaneText::tr("All integrations"), [this, id] {
+        // Going back drops the edits; closing the window keeps them.
+        context_.endpointDrafts->forget(id);
+        showCatalogue();
+    });
+    CustomAPIConfig config;
+    config.id = id;
+    for (const CustomAPIConfig& stored : store_.customAPIs())
+        if (stored.id == id)
+            config = stored;
+    customEditor_ = new CustomAPIEditor(context_, store_, config);
+    connect(customEditor_, &CustomAPIEditor::done, this, &IntegrationsPane::showCatalogue,
+            Qt::QueuedConnection);
+    layout->addWidget(customEditor_);
     return stack;
 }
 

@@ -233,6 +233,7 @@ PermissionCheck PermissionsManager::calendarCheck() const {
         return check;
     }
     int failing = 0;
+    int partial = 0;
     for (const CalendarSources::Status& status : statuses) {
         const QString shown = describeCalendarSource(status.source);
         switch (status.reading) {
@@ -240,6 +241,12 @@ PermissionCheck PermissionsManager::calendarCheck() const {
                 check.details << QCoreApplication::translate("PermissionsManager",
                                                              "%1: can be read")
                                      .arg(shown);
+                break;
+            case CalendarSources::Status::Reading::partial:
+                ++partial;
+                check.details << QCoreApplication::translate("PermissionsManager",
+                                                             "%1: read in part: %2")
+                                     .arg(shown, status.problem);
                 break;
             case CalendarSources::Status::Reading::pending:
                 check.details << QCoreApplication::translate("PermissionsManager",
@@ -256,7 +263,8 @@ PermissionCheck PermissionsManager::calendarCheck() const {
     }
     const int count = int(statuses.size());
     if (failing == 0) {
-        check.state = PermissionState::granted;
+        // Part of a calendar left out is still access, but worth a look.
+        check.state = partial == 0 ? PermissionState::granted : PermissionState::limited;
         check.reason =
             count == 1
                 ? QCoreApplication::translate("PermissionsManager", "One calendar is added.")

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "integrations/CustomAPIService.h"
 #include "integrations/IntegrationConnection.h"
 #include "platform/DisplayModeChoice.h"
+#include "settings/EndpointDrafts.h"
 #include "wallpaper/WidgetCatalog.h"
 #include "wallpaper/WidgetViews.h"
 
@@ -10,6 +12,7 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tesk {
@@ -37,7 +40,8 @@ struct LocationStatus {
 };
 
 struct CalendarSourceState {
-    enum class Kind { waiting, readable, failing };
+    // partial: read, but cut short at a bound that `problem` names.
+    enum class Kind { waiting, readable, partial, failing };
     Kind kind = Kind::waiting;
     QString problem;
 };
@@ -92,6 +96,10 @@ struct SettingsServices {
     // Empty where this run cannot fetch (the editor then offers no test).
     std::function<std::optional<QString>(const IntegrationConnection&, const QString& typedKey)>
         testConnection;
+    // One call of a custom endpoint as its editor has it, and the leaves of
+    // its answer. Blocks: called off the main thread only. Empty where this
+    // run cannot call out (the editor then offers no test call).
+    std::function<TestCallResult(const CustomAPIConfig&)> testEndpoint;
 
     // What was last read from a calendar source, by its entry in the list.
     std::function<CalendarSourceState(const QString& entry)> calendarSourceState =
@@ -118,6 +126,8 @@ struct SettingsContext {
     UpdateCheck* updates = nullptr;
     // The page "Contact Us" opens; empty in a build that names none.
     QString supportUrl{};
+    // The custom endpoints edited and not saved; outlive the window.
+    std::shared_ptr<EndpointDrafts> endpointDrafts = std::make_shared<EndpointDrafts>();
 };
 
 }  // namespace tesk

@@ -74,6 +74,8 @@ void SettingsController::build() {
     for (const auto& [tab, make] : panes)
         window_->addPane(tab, [this, make = make] {
             QWidget* pane = make(context_);
+            if (auto* integrations = qobject_cast<IntegrationsPane*>(pane))
+                integrations->select(integrationsSelection_);
             drafts_.giveTo(*pane);
             return pane;
         });
@@ -94,6 +96,8 @@ void SettingsController::release() {
     if (!window_)
         return;
     lastTab_ = window_->currentTab();
+    if (const auto* integrations = window_->findChild<IntegrationsPane*>())
+        integrationsSelection_ = integrations->selection();
     drafts_.takeFrom(*window_);
     // A widget tells it is destroyed before its children go: the memory is
     // handed back on the next turn of the event loop, once all of it is free.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/FieldDrafts.h"
+#include "settings/IntegrationsPane.h"
 #include "settings/SettingsContext.h"
 #include "settings/SettingsTab.h"
 
@@ -15,7 +16,8 @@ class SettingsWindow;
 // Makes the settings window when it is asked for and brings the same one
 // back while it is open: never two. A closed window is freed (a wallpaper
 // runs all day; the window is open a few minutes of it); the next one opens
-// on the pane last shown, with what was typed and not yet applied.
+// on the pane last shown (the Integrations pane on the page it showed),
+// with what was typed and not yet applied.
 class SettingsController : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +42,7 @@ private:
     QPointer<SettingsWindow> window_;
     SettingsTab lastTab_ = SettingsTab::general;
     FieldDrafts drafts_;
+    IntegrationsPane::Selection integrationsSelection_;
 };
 
 }  // namespace tesk

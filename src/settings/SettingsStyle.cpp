@@ -31,6 +31,8 @@ public:
         : symbol_(std::move(symbol)), color_(std::move(color)) {}
 
     QIconEngine* clone() const override { return new SymbolIconEngine(symbol_, color_); }
+    // The symbol's name, so that what a control shows can be told from outside.
+    QString iconName() override { return symbol_; }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
                QIcon::State state) override {

@@ -47,6 +47,9 @@ QString stateText(const CalendarSourceState& state) {
     switch (state.kind) {
         case CalendarSourceState::Kind::readable:
             return QCoreApplication::translate("SourcesCards", "Read");
+        case CalendarSourceState::Kind::partial:
+            return QCoreApplication::translate("SourcesCards", "Read in part: %1")
+                .arg(state.problem);
         case CalendarSourceState::Kind::failing:
             return QCoreApplication::translate("SourcesCards", "Cannot be read: %1")
                 .arg(state.problem);

@@ -135,6 +135,10 @@ const std::vector<std::pair<QString, QString>>& symbolTable() {
             {"checkmark.circle.fill", "circle-check"},
             {"key", "key"},
             {"lock.shield", "shield-lock"},
+            {"lock.keyhole", "lock"},
+            {"checkmark.seal", "rosette-discount-check"},
+            {"arrow.up.right.square", "external-link"},
+            {"chevron.right", "chevron-right"},
         };
         std::vector<std::pair<QString, QString>> result;
         for (const auto& [symbol, file] : rows)

@@ -3,11 +3,13 @@
 
 #include "CoordinatorFixture.h"
 #include "support/Eventually.h"
+#include "support/Files.h"
 #include "support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QJsonArray>
 
 namespace tesk::test {
 namespace {
@@ -88,6 +90,19 @@ TEST_F(CoordinatorContext, OptionalContextIsFetchedOnlyWhileItsWidgetIsOn) {
         EXPECT_EQ(seen.path.find("satellites"), std::string::npos) << seen.path;
         EXPECT_EQ(seen.path.find("on-this-day"), std::string::npos) << seen.path;
     }
+}
+
+// Calendars are read on workers; what they bring shows without waiting for
+// the next slow tick.
+TEST_F(CoordinatorContext, ACalendarReadAfterTheTickShowsAtOnce) {
+    const QString path = fixture.dir.file(QStringLiteral("day.ics"));
+    ASSERT_TRUE(writeFile(path,
+                          "BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nUID:a\n"
+                          "DTSTART:20260601T150000\nDTEND:20260601T160000\nSUMMARY:Review\n"
+                          "END:VEVENT\nEND:VCALENDAR\n"));
+    fixture.defaults.setData(CalendarSources::key, QJsonArray{path});
+    fixture.coordinator->start();
+    EXPECT_TRUE(settle([&] { return fixture.state->calendar().eventsToday == 1; }));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QMetaEnum>
 #include <limits>
 
@@ -37,18 +38,52 @@ TEST(SnapshotJson, CarriesTheDaysFiguresAndNoInvalidNumbers) {
     EXPECT_TRUE(summary.contains(QStringLiteral("Editor 1h 2m")));
 }
 
-// The reply comes from whatever owns the bus name.
-TEST(SnapshotJson, SummaryOfAReplyWithAbsurdFiguresStaysReadable) {
-    const std::optional<QJsonObject> reply = snapshotFromReply(QStringLiteral(
-        R"({"uptimeSeconds": 1e300, "activity": {"activeSeconds": -5, "machineOnSeconds": 3e10},
-            "rankedApps": [{"name": "Editor", "seconds": 1e19}]})"));
-    ASSERT_TRUE(reply);
-    const QString summary = snapshotSummary(*reply);
-    EXPECT_TRUE(summary.contains(QStringLiteral("uptime          11574074d 1h")))
-        << summary.toStdString();
-    EXPECT_TRUE(summary.contains(QStringLiteral("0m of 347222d 5h"))) << summary.toStdString();
-    EXPECT_TRUE(summary.contains(QStringLiteral("Editor 11574074d 1h"))) << summary.toStdString();
+// Any program can own the bus name and answer for Tesk.
+TEST(SnapshotSummary, NumbersOutOfRangeOrOfTheWrongTypeInAReplyShowAsUnavailable) {
+    const std::vector<QJsonValue> hostile{1e300,
+                                          -1e300,
+                                          9.3e18,
+                                          -1.0,
+                                          QStringLiteral("NaN"),
+                                          QStringLiteral("Infinity"),
+                                          QStringLiteral("1e300"),
+                                          true,
+                                          QJsonArray{1},
+                                          QJsonObject{{QStringLiteral("n"), 1}},
+                                          QJsonValue::Null};
+    for (const QJsonValue& value : hostile) {
+        SCOPED_TRACE(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).toStdString());
+        const QJsonObject reply{
+            {QStringLiteral("rhythm"), QJsonObject{{QStringLiteral("totalKeystrokes"), value},
+                                                   {QStringLiteral("keystrokesPerMinute"), value},
+                                                   {QStringLiteral("dailyAverageKPM"), value},
+                                                   {QStringLiteral("mouseClicks"), value},
+                                                   {QStringLiteral("mouseDistanceMeters"), value}}},
+            {QStringLiteral("activity"), QJsonObject{{QStringLiteral("activeSeconds"), value},
+                                                     {QStringLiteral("machineOnSeconds"), value},
+                                                     {QStringLiteral("appSwitches"), 3}}},
+            {QStringLiteral("rankedApps"),
+             QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("Editor")},
+                                    {QStringLiteral("seconds"), value}}}},
+            {QStringLiteral("load"), QJsonObject{{QStringLiteral("cpuUsage"), value},
+                                                 {QStringLiteral("memoryUsedBytes"), value},
+                                                 {QStringLiteral("memoryTotalBytes"), 2e9}}},
+            {QStringLiteral("uptimeSeconds"), value},
+            {QStringLiteral("battery"), QJsonObject{{QStringLiteral("isPresent"), true},
+                                                    {QStringLiteral("percentage"), value}}}};
+        const QString summary = snapshotSummary(reply);
+        EXPECT_TRUE(summary.contains(QStringLiteral("- (-/min now, usual -/min)")));
+        EXPECT_TRUE(summary.contains(QStringLiteral("- of - on, 3 app switches")));
+        EXPECT_TRUE(summary.contains(QStringLiteral("Editor -")));
+        EXPECT_TRUE(summary.contains(QStringLiteral("- of 2.0 GB")));
+        EXPECT_TRUE(summary.contains(QStringLiteral("- %")));
+    }
+}
+
+TEST(SnapshotSummary, AReplyThatIsNotAnObjectIsNoSnapshot) {
     EXPECT_FALSE(snapshotFromReply(QStringLiteral("[1, 2]")));
+    EXPECT_FALSE(snapshotFromReply(QStringLiteral("not json")));
+    EXPECT_TRUE(snapshotFromReply(QStringLiteral(R"({"uptimeSeconds": 1e300})")));
 }
 
 TEST(SnapshotJson, CarriesTheIntegrationRecordsTheWallpaperDraws) {

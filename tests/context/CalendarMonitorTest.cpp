@@ -8,7 +8,11 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QJsonArray>
+#include <QScopeGuard>
+#include <condition_variable>
+#include <mutex>
 
 namespace tesk::test {
 namespace {
@@ -30,6 +34,12 @@ protected:
         const QString path = dir.file(name);
         EXPECT_TRUE(writeFile(path, vcalendar(components)));
         return path;
+    }
+    // A sample taken once the reads the first one started have finished.
+    CalendarSummary sampled() {
+        calendar.sample();
+        EXPECT_TRUE(eventually([&] { return sources.idle(); }));
+        return calendar.sample();
     }
     void useSources(const QStringList& entries) {
         defaults.setData(CalendarSources::key, QJsonArray::fromStringList(entries));
@@ -56,11 +66,11 @@ TEST_F(CalendarMonitorTest, CountsTodaysTimedEventsAndFindsTheNextOne) {
                    })});
 
     CalendarSummary expected{today(15), std::nullopt, 2, 180};
-    EXPECT_EQ(calendar.sample(), expected);
+    EXPECT_EQ(sampled(), expected);
 
     defaults.setBool(CalendarMonitor::titlesKey, true);
     expected.nextEventTitle = QStringLiteral("Review");
-    EXPECT_EQ(calendar.sample(), expected);
+    EXPECT_EQ(sampled(), expected);
 }
 
 TEST_F(CalendarMonitorTest, TheNextEventIsTheFirstThatHasNotBegun) {
@@ -83,7 +93,7 @@ TEST_F(CalendarMonitorTest, TheNextEventIsTheFirstThatHasNotBegun) {
     };
     for (const Case& c : cases) {
         clock.set(c.now);
-        EXPECT_EQ(calendar.sample(), c.expected) << c.now.toString().toStdString();
+        EXPECT_EQ(sampled(), c.expected) << c.now.toString().toStdString();
     }
 }
 
@@ -98,10 +108,10 @@ TEST_F(CalendarMonitorTest, EventsAcrossMidnightAndFromOtherZonesCountOnTheLocal
             "DURATION:PT30M\r\nSUMMARY:Call\r\nEND:VEVENT",
         })});
 
-    EXPECT_EQ(calendar.sample(), (CalendarSummary{today(23), std::nullopt, 3, 660}));
+    EXPECT_EQ(sampled(), (CalendarSummary{today(23), std::nullopt, 3, 660}));
 
     clock.set(QDateTime(QDate(2024, 3, 13), QTime(0, 30)));
-    EXPECT_EQ(calendar.sample(), (CalendarSummary{std::nullopt, std::nullopt, 1, std::nullopt}));
+    EXPECT_EQ(sampled(), (CalendarSummary{std::nullopt, std::nullopt, 1, std::nullopt}));
 }
 
 TEST_F(CalendarMonitorTest, AnUnreadableSourceIsLoggedOnceAndTheOthersStillCount) {
@@ -115,7 +125,7 @@ TEST_F(CalendarMonitorTest, AnUnreadableSourceIsLoggedOnceAndTheOthersStillCount
     LogCapture log;
     for (int i = 0; i < 3; ++i) {
         clock.advance(45);
-        EXPECT_EQ(calendar.sample().eventsToday, 1);
+        EXPECT_EQ(sampled().eventsToday, 1);
     }
     EXPECT_EQ(log.lines().filter(broken).size(), 1);
     EXPECT_EQ(log.lines().filter(missing).size(), 1);
@@ -123,9 +133,9 @@ TEST_F(CalendarMonitorTest, AnUnreadableSourceIsLoggedOnceAndTheOthersStillCount
     // Repaired, the file is read again; broken once more, it is named again.
     ASSERT_TRUE(
         writeFile(broken, vcalendar({event("b", "20240312T170000", "20240312T180000", "Retro")})));
-    EXPECT_EQ(calendar.sample().eventsToday, 2);
+    EXPECT_EQ(sampled().eventsToday, 2);
     ASSERT_TRUE(writeFile(broken, "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n"));
-    EXPECT_EQ(calendar.sample().eventsToday, 1);
+    EXPECT_EQ(sampled().eventsToday, 1);
     EXPECT_EQ(log.lines().filter(broken).size(), 2);
 }
 
@@ -137,24 +147,24 @@ TEST_F(CalendarMonitorTest, BadEntriesAreSkippedWithoutLosingTheGoodOnes) {
                      QJsonArray{QStringLiteral("relative/cal.ics"), 42,
                                 QStringLiteral("ftp://example.com/cal.ics"), good, good});
     EXPECT_TRUE(calendar.hasAccess());
-    EXPECT_EQ(calendar.sample().eventsToday, 1);
-    calendar.sample();
+    EXPECT_EQ(sampled().eventsToday, 1);
+    sampled();
     EXPECT_EQ(log.lines().filter(QStringLiteral("entry")).size(), 3);
 }
 
 TEST_F(CalendarMonitorTest, WithoutSourcesNothingIsReadAndTheLastSummaryStays) {
     EXPECT_FALSE(calendar.hasAccess());
-    EXPECT_EQ(calendar.sample(), CalendarSummary{});
+    EXPECT_EQ(sampled(), CalendarSummary{});
     EXPECT_FALSE(reminders.sample());
 
     useSources(
         {writeCalendar("day.ics", {event("a", "20240312T150000", "20240312T160000", "Review")})});
-    const CalendarSummary withSource = calendar.sample();
+    const CalendarSummary withSource = sampled();
     EXPECT_EQ(withSource.eventsToday, 1);
 
     defaults.setData(CalendarSources::key, QJsonArray{});
     EXPECT_FALSE(calendar.hasAccess());
-    EXPECT_EQ(calendar.sample(), withSource);
+    EXPECT_EQ(sampled(), withSource);
 }
 
 TEST_F(CalendarMonitorTest, RemindersCountOpenTasksDueTodayAndOverdue) {
@@ -175,11 +185,86 @@ TEST_F(CalendarMonitorTest, RemindersCountOpenTasksDueTodayAndOverdue) {
             todo("9", "SUMMARY:Someday"),
         })});
 
+    sampled();
     const std::optional<RemindersSummary> summary = reminders.sample();
     ASSERT_TRUE(summary);
     // Sorted by due date: Pay rent, (untitled), Water plants, Call Anna, Send report.
     const RemindersSummary expected{3, 2, {"Pay rent", "Water plants"}, today(12)};
     EXPECT_EQ(*summary, expected);
+}
+
+// While armed, holds every expansion at its first look at the clock.
+class ExpansionGate {
+public:
+    std::chrono::steady_clock::time_point now() {
+        std::unique_lock lock(mutex_);
+        ++waiting_;
+        opened_.wait(lock, [this] { return !armed_; });
+        --waiting_;
+        return std::chrono::steady_clock::now();
+    }
+    void arm() {
+        std::lock_guard lock(mutex_);
+        armed_ = true;
+    }
+    void open() {
+        std::lock_guard lock(mutex_);
+        armed_ = false;
+        opened_.notify_all();
+    }
+    int waiting() {
+        std::lock_guard lock(mutex_);
+        return waiting_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool armed_ = false;
+    int waiting_ = 0;
+};
+
+TEST(CalendarRefresh, SamplesGoOnWhileAHostileSourceIsExpandedAndItsSaneEventsFollow) {
+    TimeZoneGuard zone{"Europe/Berlin"};
+    TempDir dir;
+    DefaultsStore defaults{dir.file("defaults.json")};
+    ManualClock clock{QDateTime(QDate(2024, 3, 12), QTime(12, 0))};
+    WebClient web{Endpoints{}};
+    auto gate = std::make_shared<ExpansionGate>();
+    CalendarFetchPolicy policy;
+    policy.limits.monotonicNow = [gate] { return gate->now(); };
+    CalendarSources sources{defaults, clock, web, policy};
+    CalendarMonitor calendar{sources, defaults, clock};
+    const auto release = qScopeGuard([gate] { gate->open(); });
+
+    const QString good = dir.file("good.ics");
+    ASSERT_TRUE(
+        writeFile(good, vcalendar({"BEGIN:VEVENT", "UID:g", "DTSTART:20240312T170000",
+                                   "DTEND:20240312T180000", "SUMMARY:Retro", "END:VEVENT"})));
+    const QString hostile = dir.file("hostile.ics");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TESK_CALENDAR_FIXTURES "/hourly-never.ics"), hostile));
+    defaults.setData(CalendarSources::key, QJsonArray{good});
+    calendar.sample();
+    ASSERT_TRUE(eventually([&] { return sources.idle(); }));
+    ASSERT_EQ(calendar.sample().eventsToday, 1);
+
+    LogCapture log;
+    gate->arm();
+    defaults.setData(CalendarSources::key, QJsonArray{hostile, good});
+    calendar.sample();
+    ASSERT_TRUE(eventually([&] { return gate->waiting() == 1; }));
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(45);
+        EXPECT_EQ(calendar.sample().eventsToday, 1);
+    }
+    EXPECT_EQ(sources.status(hostile).kind, CalendarSourceStatus::Kind::waiting);
+
+    gate->open();
+    ASSERT_TRUE(eventually([&] { return calendar.sample().eventsToday == 2; }));
+    EXPECT_EQ(sources.status(hostile).kind, CalendarSourceStatus::Kind::partial);
+    EXPECT_EQ(sources.status(good).kind, CalendarSourceStatus::Kind::readable);
+    calendar.sample();
+    EXPECT_EQ(log.lines().filter(hostile).size(), 1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <atomic>
 #include <condition_variable>
@@ -229,7 +230,7 @@ TEST_F(CalendarWebSourceTest, AServerThatNeverAnswersTimesOutWithoutHoldingUpLoc
     defaults.setData(CalendarSources::key, QJsonArray{server.url(), local});
 
     LogCapture log;
-    EXPECT_EQ(calendar.sample().eventsToday, 1);
+    ASSERT_TRUE(eventually([&] { return calendar.sample().eventsToday == 1; }));
     ASSERT_TRUE(eventually([&] { return log.contains("timed out"); }));
     // Within the retry interval the dead server is not asked again.
     for (int i = 0; i < 3; ++i) {
@@ -238,6 +239,28 @@ TEST_F(CalendarWebSourceTest, AServerThatNeverAnswersTimesOutWithoutHoldingUpLoc
     }
     EXPECT_EQ(server.requests(), 1);
     EXPECT_EQ(log.lines().size(), 1);
+}
+
+TEST_F(CalendarWebSourceTest, AHostileCalendarIsReadInPartAndLoggedByItsServerOnly) {
+    QFile hostile(QStringLiteral(TESK_CALENDAR_FIXTURES "/hourly-never.ics"));
+    ASSERT_TRUE(hostile.open(QIODevice::ReadOnly));
+    server.serve(200, hostile.readAll());
+    const QString address = server.url() + QStringLiteral("?key=secret42");
+    defaults.setData(CalendarSources::key, QJsonArray{address});
+
+    LogCapture log;
+    calendar.sample();
+    ASSERT_TRUE(eventually([&] { return updates == 1; }));
+    EXPECT_EQ(calendar.sample().eventsToday, 1);
+    const CalendarSourceStatus status = sources.status(address);
+    EXPECT_EQ(status.kind, CalendarSourceStatus::Kind::partial);
+    EXPECT_EQ(status.problem, describeCalendarBound(CalendarBound::eventInstances));
+
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines()[0].contains("http://127.0.0.1:"));
+    EXPECT_TRUE(log.lines()[0].contains("read in part"));
+    EXPECT_FALSE(log.lines()[0].contains("secret42"));
+    EXPECT_FALSE(log.lines()[0].contains("token123"));
 }
 
 }  // namespace

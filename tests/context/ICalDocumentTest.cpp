@@ -3,6 +3,7 @@
 #include "context/CalendarTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
 
 namespace tesk::test {
 namespace {
@@ -120,16 +121,6 @@ TEST_F(ICalDocumentTest, RecurrenceRulesDatesAndExclusions) {
         ASSERT_TRUE(document) << c.name;
         EXPECT_EQ(starts(document->occurrences(c.from, c.to)), c.starts) << c.name;
     }
-}
-
-TEST_F(ICalDocumentTest, ARuleRepeatingFasterThanOnceAMinuteGivesItsFirstInstancesOfTheDay) {
-    auto document = parse({"BEGIN:VEVENT", "UID:ticker", "SUMMARY:Tick", "DTSTART:20240311T230000Z",
-                           "RRULE:FREQ=SECONDLY", "END:VEVENT"});
-    ASSERT_TRUE(document);
-    const auto found = document->occurrences(local(3, 12), local(3, 13));
-    ASSERT_EQ(found.size(), 1440u);
-    EXPECT_EQ(found.front().start, local(3, 12));
-    EXPECT_EQ(found.back().start, local(3, 12).addSecs(1439));
 }
 
 TEST_F(ICalDocumentTest, TimesArePlacedInTheirOwnZones) {
@@ -271,6 +262,67 @@ TEST_F(ICalDocumentTest, OpenTasksLeaveOutCompletedAndCancelledOnes) {
         {"Someday", std::nullopt},
     };
     EXPECT_EQ(document->openTasks(), expected);
+}
+
+// A clock that moves one millisecond each time it is read.
+struct SteppingClock {
+    std::shared_ptr<std::chrono::steady_clock::time_point> now =
+        std::make_shared<std::chrono::steady_clock::time_point>();
+    std::chrono::steady_clock::time_point operator()() const {
+        return *now += std::chrono::milliseconds(1);
+    }
+};
+
+TEST_F(ICalDocumentTest, HostileCalendarsCostNoMoreThanTheirBoundsAndKeepTheirSaneEvents) {
+    CalendarLimits small;
+    small.maxInstancesPerEvent = 5000;
+    small.maxInstancesPerSource = 25;
+    small.maxNesting = 8;
+    small.budget = std::chrono::hours(1);
+    CalendarLimits timed;
+    timed.budget = std::chrono::milliseconds(10);
+    timed.monotonicNow = SteppingClock{};
+
+    struct Case {
+        const char* fixture;
+        CalendarLimits limits;
+        CalendarBound bound;
+        QStringList titles;  // what today shows, by start
+        qint64 maxExamined;
+    };
+    const std::vector<Case> cases{
+        // Walked only around today; the counted rule would walk from 2000.
+        {"hourly-never.ics", {}, CalendarBound::eventInstances, {"Review"}, 200},
+        // A day of seconds is more than one event may cost.
+        {"secondly.ics", {}, CalendarBound::eventInstances, {"Review"}, 10},
+        // The counted rule since year one is cut; the uncounted one keeps its phase.
+        {"far-years.ics", {}, CalendarBound::eventInstances, {"Daily at ten", "Review"}, 200},
+        {"many-events.ics", small, CalendarBound::sourceInstances, {}, 26},
+        {"many-events.ics", timed, CalendarBound::time, {}, 41},
+        {"deep-nesting.ics", small, CalendarBound::nesting, {"Review"}, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        QFile file(QStringLiteral(TESK_CALENDAR_FIXTURES "/") + c.fixture);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QString error;
+        const auto document = ICalDocument::parse(file.readAll(), &error, c.limits.maxNesting);
+        ASSERT_TRUE(document) << error.toStdString();
+
+        const CalendarExpansion expansion = document->expand(local(3, 12), local(3, 13), c.limits);
+        EXPECT_EQ(expansion.bound, c.bound);
+        EXPECT_LE(expansion.examined, c.maxExamined);
+        QStringList titles;
+        for (const CalendarOccurrence& o : expansion.occurrences)
+            titles << o.title;
+        if (c.titles.isEmpty()) {
+            // Cut short: the events before the bound are still there.
+            EXPECT_GT(titles.size(), 0);
+            EXPECT_EQ(titles.first(), QStringLiteral("Review"));
+        } else {
+            EXPECT_EQ(titles, c.titles);
+        }
+    }
 }
 
 }  // namespace

@@ -334,6 +334,25 @@ TEST_F(StoreTest, EditsEndpointsKeepingStoredOnesItCannotRead) {
     EXPECT_EQ(storedDefaults()[integrationKeys::customExists], QJsonValue(true));
 }
 
+TEST_F(StoreTest, EndpointEditsMadeBeforeTheKeyringAnsweredAreAllKept) {
+    IntegrationsStore& store = open();
+    std::vector<CustomAPIConfig> added;
+    for (const char* name : {"Signups", "Orders", "Refunds"}) {
+        CustomAPIConfig config;
+        config.id = QUuid::createUuid();
+        config.name = QString::fromLatin1(name);
+        store.upsertCustomAPI(config);
+        added.push_back(config);
+    }
+    store.deleteCustomAPI(added[1].id);
+    store.waitForKeyring();
+    const std::vector<CustomAPIConfig> kept{added[0], added[2]};
+    ASSERT_TRUE(eventually([&] { return store.customAPIs() == kept; }));
+    store_.reset();
+    IntegrationsStore& again = open();
+    EXPECT_TRUE(eventually([&] { return again.customAPIs() == kept; }));
+}
+
 TEST_F(StoreTest, TheQuoteSwitchIsOnUnlessStoredOff) {
     const std::vector<std::pair<const char*, bool>> cases = {
         {"{}", true},

@@ -435,6 +435,9 @@ TEST(CalendarSourcesCard, RefusesWhatCannotBeReadAndShowsEachSourcesState) {
     f.ctx->services.calendarSourceState = [&](const QString& entry) {
         if (entry == ics)
             return CalendarSourceState{CalendarSourceState::Kind::readable, {}};
+        if (entry.startsWith(QStringLiteral("webcal:")))
+            return CalendarSourceState{CalendarSourceState::Kind::partial,
+                                       QStringLiteral("it holds more events than are read")};
         return CalendarSourceState{CalendarSourceState::Kind::failing,
                                    QStringLiteral("the server answered 404")};
     };
@@ -461,9 +464,15 @@ TEST(CalendarSourcesCard, RefusesWhatCannotBeReadAndShowsEachSourcesState) {
     EXPECT_NE(named<QLabel>(card, QStringLiteral("Cannot be read: the server answered 404")),
               nullptr);
 
+    EXPECT_TRUE(card->addEntry(QStringLiteral("webcal://calendar.example.org/u/123/basic.ics")));
+    EXPECT_NE(
+        named<QLabel>(card, QStringLiteral("Read in part: it holds more events than are read")),
+        nullptr);
+
     click(named<QAbstractButton>(card, QStringLiteral("Remove ") + ics));
     EXPECT_EQ(card->entries(),
-              QStringList{QStringLiteral("https://calendar.example.org/team.ics")});
+              (QStringList{QStringLiteral("https://calendar.example.org/team.ics"),
+                           QStringLiteral("webcal://calendar.example.org/u/123/basic.ics")}));
 }
 
 TEST(LocationCard, StoresTheTypedPlaceAndShowsWhatBecameOfIt) {

@@ -3,12 +3,20 @@
 #include "platform/SecretServiceKeychain.h"
 #include "preferences/PreferencesStore.h"
 #include "settings/ConnectionEditor.h"
+#include "settings/CountdownsCard.h"
+#include "settings/GeneralPane.h"
+#include "settings/IntegrationCatalogue.h"
 #include "settings/IntegrationsPane.h"
+#include "settings/SegmentedControl.h"
+#include "settings/SettingsController.h"
+#include "settings/SettingsWindow.h"
 #include "support/Eventually.h"
 #include "support/KeyringSession.h"
+#include "wallpaper/Icons.h"
+#include "wallpaper/StatFraming.h"
 
-#include "PaneProbe.h"
-#include "SettingsFixture.h"
+#include "IntegrationsPaneFixture.h"
+#include "WidgetFinders.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -16,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMutex>
+#include <QPointer>
 #include <QTest>
 #include <QThread>
 #include <QUrlQuery>
@@ -26,55 +35,9 @@ namespace {
 
 const QDateTime kUpdated(QDate(2026, 3, 2), QTime(9, 15));
 
-// The pane on a real store whose secrets go to a gnome-keyring on a
-// private bus.
-class IntegrationsPaneTest : public ::testing::Test {
+class IntegrationsPaneTest : public IntegrationsPaneFixture {
 protected:
-    explicit IntegrationsPaneTest(
-        KeyringSession::Keyring keyring = KeyringSession::Keyring::unlocked)
-        : session(keyring) {}
-
-    void SetUp() override {
-        ASSERT_TRUE(session.isReady()) << session.lastError().toStdString();
-        keychain = std::make_unique<SecretServiceKeychain>(IntegrationSecrets::service);
-        legacy = std::make_unique<SecretServiceKeychain>(IntegrationSecrets::legacyService);
-        secrets = std::make_unique<IntegrationSecrets>(*keychain, *legacy);
-        store = std::make_unique<IntegrationsStore>(fixture.defaults, fixture.bus, *secrets);
-        context.integrations = store.get();
-        pane = std::make_unique<IntegrationsPane>(context, *store);
-        pane->resize(640, 1000);
-        pane->show();
-    }
-
-    void TearDown() override {
-        pane.reset();
-        if (store)
-            store->waitForKeyring();
-    }
-
-    template <typename Control = QWidget>
-    Control* control(const QString& name) const {
-        QCoreApplication::processEvents();
-        return named<Control>(pane.get(), name);
-    }
-
-    void click(const QString& name) {
-        auto* button = control<QAbstractButton>(name);
-        ASSERT_NE(button, nullptr) << name.toStdString();
-        QTest::mouseClick(button, Qt::LeftButton);
-        QCoreApplication::processEvents();
-    }
-
-    void type(const QString& field, const QString& text) {
-        auto* edit = control<QLineEdit>(field);
-        ASSERT_NE(edit, nullptr) << field.toStdString();
-        edit->setText(text);
-    }
-
-    QLabel* labelNamed(const QString& objectName) const {
-        QCoreApplication::processEvents();
-        return pane->findChild<QLabel*>(objectName);
-    }
+    using IntegrationsPaneFixture::IntegrationsPaneFixture;
 
     // Every text a widget of the pane holds or offers to assistive tools.
     QStringList everyText() const {
@@ -94,21 +57,6 @@ protected:
     QString storedSecret(const QUuid& id) const {
         return session.lookUp(IntegrationSecrets::service, secretAccount(id));
     }
-
-    QByteArray defaultsFile() const {
-        QFile file(fixture.defaults.filePath());
-        file.open(QIODevice::ReadOnly);
-        return file.readAll();
-    }
-
-    KeyringSession session;
-    SettingsFixture fixture;
-    SettingsContext context = fixture.context();
-    std::unique_ptr<SecretServiceKeychain> keychain;
-    std::unique_ptr<SecretServiceKeychain> legacy;
-    std::unique_ptr<IntegrationSecrets> secrets;
-    std::unique_ptr<IntegrationsStore> store;
-    std::unique_ptr<IntegrationsPane> pane;
 };
 
 TEST_F(IntegrationsPaneTest, AStripeAccountIsAddedShownRenamedAndRemovedWithItsKey) {
@@ -301,6 +249,356 @@ TEST_F(IntegrationsPaneTest, TheKeyPageLinkOpensTheProvidersPage) {
     EXPECT_EQ(opened[0].path(), QStringLiteral("/settings/tokens/new"));
     EXPECT_EQ(QUrlQuery(opened[0]).queryItemValue(QStringLiteral("scopes")),
               QStringLiteral("read:user,repo"));
+}
+
+// A record filled by `fill`, published alone through the snapshot's `set`.
+template <typename Record>
+std::function<void(AppState&)> one(void (AppState::*set)(std::vector<Record>),
+                                   std::function<void(Record&)> fill) {
+    return [set, fill](AppState& state) {
+        Record record;
+        fill(record);
+        (state.*set)({record});
+    };
+}
+
+// The status line of one connection from what the fetchers published, for
+// each kind of record; providers without a line ignore every record.
+TEST(IntegrationStatusLine, FollowsEachProvidersOwnRecord) {
+    SettingsFixture fixture;
+    const framing::NumberStyle style = framing::numberStyle(fixture.prefs);
+    const QUuid id = QUuid::createUuid();
+    const auto simple = [&](std::vector<QString> chips, bool updated) {
+        SimpleIntegrationStats r;
+        r.id = id;
+        for (const QString& chip : chips)
+            r.chips.push_back({QStringLiteral("star"), chip});
+        if (updated)
+            r.updated = kUpdated;
+        return r;
+    };
+    const auto revenue = [&](std::optional<qint64> mrr, std::optional<qint64> paid,
+                             std::optional<qint64> total) {
+        RevenueStats r;
+        r.id = id;
+        r.mrrCents = mrr;
+        r.paidCustomers = paid;
+        r.totalRevenueCents = total;
+        r.updated = kUpdated;
+        return r;
+    };
+    struct Case {
+        QString provider;
+        std::function<void(AppState&)> publish;
+        std::optional<QString> line;
+        bool isError = false;
+    };
+    const QString refused = QStringLiteral("Invalid API key");
+    const std::vector<Case> cases = {
+        {"stripe", [](AppState&) {}, std::nullopt},
+        {"stripe",
+         one<StripeStats>(&AppState::setStripeStats, [&](StripeStats& r) { r.connectionId = id; }),
+         std::nullopt},
+        {"stripe",
+         one<StripeStats>(&AppState::setStripeStats,
+                          [&](StripeStats& r) {
+                              r.connectionId = id;
+                              r.error = refused;
+                          }),
+         refused, true},
+        {"github",
+         one<GitHubStats>(&AppState::setGithubStats,
+                          [&](GitHubStats& r) {
+                              r.connectionId = id;
+                              r.totalStars = 1200;
+                              r.followers = 45;
+                              r.openPRs = 3;
+                              r.updated = kUpdated;
+                          }),
+         QStringLiteral("Connected \u00b7 1200 stars, 45 followers, 3 open PRs")},
+        {"github",
+         one<GitHubStats>(&AppState::setGithubStats,
+                          [&](GitHubStats& r) {
+                              r.connectionId = id;
+                              r.error = refused;
+                          }),
+         refused, true},
+        {"chartmogul", [&](AppState& s) { s.setRevenueStats({revenue(250000, 12, 1000000)}); },
+         QStringLiteral("Connected \u00b7 $2,500 MRR, 12 paid, $10,000 all-time")},
+        {"lemonsqueezy",
+         [&](AppState& s) { s.setRevenueStats({revenue(std::nullopt, 7, std::nullopt)}); },
+         QStringLiteral("Connected \u00b7 7 paid")},
+        {"dodo",
+         [&](AppState& s) {
+             s.setRevenueStats({revenue(std::nullopt, std::nullopt, std::nullopt)});
+         },
+         std::nullopt},
+        {"openai",
+         one<AIUsageStats>(&AppState::setAiUsage,
+                           [&](AIUsageStats& r) {
+                               r.id = id;
+                               r.monthCostUSD = 12.5;
+                           }),
+         QStringLiteral("Connected \u00b7 $12.50 spent this month")},
+        {"claude",
+         one<AIUsageStats>(&AppState::setAiUsage,
+                           [&](AIUsageStats& r) {
+                               r.id = id;
+                               r.updated = kUpdated;
+                           }),
+         std::nullopt},
+        {"plausible",
+         one<AnalyticsStats>(&AppState::setAnalyticsStats,
+                             [&](AnalyticsStats& r) {
+                                 r.id = id;
+                                 r.visitorsToday = 5;
+                                 r.updated = kUpdated;
+                             }),
+         QStringLiteral("Connected \u00b7 5 visitors, 0 pageviews today")},
+        {"reddit",
+         [&](AppState& s) {
+             s.setSimpleStats({simple({"1.2K karma", "300 followers", "extra"}, true)});
+         },
+         QStringLiteral("Connected \u00b7 1.2K karma, 300 followers")},
+        {"hackernews", [&](AppState& s) { s.setSimpleStats({simple({"812 karma"}, true)}); },
+         QStringLiteral("Connected \u00b7 812 karma")},
+        {"ahrefs", [&](AppState& s) { s.setSimpleStats({simple({"DR 71"}, false)}); },
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.provider.toStdString());
+        AppState state(kUpdated);
+        c.publish(state);
+        IntegrationConnection connection;
+        connection.id = id;
+        connection.provider = c.provider;
+        const std::optional<ConnectionStatus> status = connectionStatus(connection, state, style);
+        ASSERT_EQ(status.has_value(), c.line.has_value());
+        if (status) {
+            EXPECT_EQ(status->text, *c.line);
+            EXPECT_EQ(status->isError, c.isError);
+        }
+    }
+    AppState everything(kUpdated);
+    SimpleIntegrationStats failing = simple({}, false);
+    failing.error = refused;
+    everything.setSimpleStats({simple({"9 followers"}, true), failing});
+    everything.setRevenueStats({revenue(100, 1, 100)});
+    for (const char* provider : {"producthunt", "bluesky", "currency", "rss", "gumroad", "polar"}) {
+        IntegrationConnection connection;
+        connection.id = id;
+        connection.provider = QString::fromLatin1(provider);
+        EXPECT_FALSE(connectionStatus(connection, everything, style).has_value()) << provider;
+    }
+}
+
+TEST_F(IntegrationsPaneTest, AProviderCardCountsOnlyItsReadyConnections) {
+    const auto cardStatus = [&]() -> QString {
+        pane->showCatalogue();
+        QCoreApplication::processEvents();
+        auto* card = pane->findChild<QWidget*>(QStringLiteral("providerCard.stripe"));
+        const auto* status =
+            card ? card->findChild<QLabel*>(QStringLiteral("cardStatus")) : nullptr;
+        return status ? status->text() : QString();
+    };
+    std::vector<QUuid> ids;
+    for (int i = 0; i < 3; ++i)
+        ids.push_back(store->addConnection(QStringLiteral("stripe"), {}, std::nullopt).id);
+    EXPECT_EQ(cardStatus(), QString());
+    store->markReady(ids[0]);
+    EXPECT_EQ(cardStatus(), QStringLiteral("1 connected"));
+    store->markReady(ids[2]);
+    EXPECT_EQ(cardStatus(), QStringLiteral("2 connected"));
+}
+
+TEST_F(IntegrationsPaneTest, TheCatalogueEndsWithTheNumberFormatInStepWithGeneralAndTheCountdowns) {
+    const QStringList texts = textsIn(pane.get());
+    const auto at = [&](const QString& text) {
+        const qsizetype i = texts.indexOf(text);
+        EXPECT_GE(i, 0) << text.toStdString();
+        return i;
+    };
+    EXPECT_LT(at(QStringLiteral("API keys live in your desktop's keyring")),
+              at(QStringLiteral("Use my region's number format")));
+    EXPECT_LT(at(QStringLiteral("Use my region's number format")),
+              at(QStringLiteral("Revenue & payments")));
+    EXPECT_LT(at(QStringLiteral("A little something every day")), at(QStringLiteral("Events")));
+    EXPECT_EQ(at(QStringLiteral("Events")) + 1,
+              at(QStringLiteral("Countdowns to launches, birthdays, and deadlines")));
+    EXPECT_LT(at(QStringLiteral("Events")), at(QStringLiteral("Event countdowns")));
+
+    std::unique_ptr<QWidget> general(makeGeneralPane(context));
+    const QString numbers = QStringLiteral("Use my region's number format");
+    auto* here = control<QAbstractButton>(numbers);
+    auto* there = named<QAbstractButton>(general.get(), numbers);
+    ASSERT_TRUE(here && there);
+    here->click();
+    EXPECT_TRUE(fixture.prefs.useSystemNumberFormat());
+    EXPECT_TRUE(there->isChecked());
+    there->click();
+    EXPECT_FALSE(fixture.prefs.useSystemNumberFormat());
+    EXPECT_FALSE(here->isChecked());
+
+    // A change of the connections redraws the cards, not what is typed below them.
+    auto* event = control<QLineEdit>(QStringLiteral("Event name"));
+    ASSERT_NE(event, nullptr);
+    QTest::keyClicks(event, QStringLiteral("Launch day"));
+    store->addConnection(QStringLiteral("stripe"), {}, std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(control<QLineEdit>(QStringLiteral("Event name")), event);
+    EXPECT_EQ(event->text(), QStringLiteral("Launch day"));
+    pane->findChild<EventCountdownsCard*>()->add();
+    ASSERT_EQ(fixture.prefs.countdowns().size(), 1u);
+    EXPECT_EQ(fixture.prefs.countdowns().front().title, QStringLiteral("Launch day"));
+}
+
+TEST_F(IntegrationsPaneTest, TheEditorPlacesTheProvidersWidgetAtOnce) {
+    struct Case {
+        QString provider;
+        std::optional<WidgetKind> kind;
+    };
+    const Case cases[] = {
+        {"stripe", WidgetKind::revenue},
+        {"hackernews", WidgetKind::hackernews},
+        {"github", WidgetKind::github},
+        {"plausible", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.provider.toStdString());
+        pane->showConnection(store->addConnection(c.provider, {}, std::nullopt).id);
+        QCoreApplication::processEvents();
+        const bool labelled = textsIn(pane.get()).contains(QStringLiteral("Show on wallpaper"));
+        EXPECT_EQ(labelled, c.kind.has_value());
+        if (!c.kind)
+            continue;
+        auto* row = pane->findChild<QWidget*>(QStringLiteral("widgetRow.") + rawValue(*c.kind));
+        ASSERT_NE(row, nullptr);
+        auto* placement = named<SegmentedControl>(row, title(*c.kind));
+        ASSERT_NE(placement, nullptr);
+        QTest::mouseClick(placement->segment(1), Qt::LeftButton);
+        EXPECT_EQ(fixture.prefs.placement(*c.kind), WidgetPlacement::always);
+        QTest::mouseClick(placement->segment(0), Qt::LeftButton);
+        EXPECT_EQ(fixture.prefs.placement(*c.kind), WidgetPlacement::off);
+    }
+}
+
+TEST_F(IntegrationsPaneTest, TheQuotePageShowsThePublishedQuote) {
+    pane->showQuote();
+    EXPECT_EQ(pane->findChild<QWidget*>(QStringLiteral("quotePreview")), nullptr);
+    fixture.state.setQuote(QuoteInfo{QStringLiteral("Stay hungry."), QStringLiteral("Someone")});
+    ASSERT_TRUE(eventually([&] {
+        QCoreApplication::processEvents();
+        auto* preview = pane->findChild<QWidget*>(QStringLiteral("quotePreview"));
+        return preview &&
+               textsIn(preview) == QStringList{QStringLiteral("\u201cStay hungry.\u201d"),
+                                               QStringLiteral("- Someone")};
+    }));
+}
+
+TEST_F(IntegrationsPaneTest, EverySymbolThePaneShowsIsInTheIconSet) {
+    QStringList pages;
+    const auto checkButtons = [&](const QString& page) {
+        QCoreApplication::processEvents();
+        for (const QAbstractButton* button : pane->findChildren<QAbstractButton*>()) {
+            if (button->icon().isNull())
+                continue;
+            EXPECT_TRUE(iconFile(button->icon().name()).has_value())
+                << page.toStdString() << ": " << button->icon().name().toStdString();
+        }
+    };
+    checkButtons(QStringLiteral("catalogue"));
+    QStringList providers{QStringLiteral("plausible"), QStringLiteral("vercel")};
+    for (const IntegrationGroup& group : integrationGroups())
+        providers << group.ids;
+    for (const QString& provider : providers) {
+        EXPECT_TRUE(iconFile(providerCard(provider).icon).has_value()) << provider.toStdString();
+        if (provider == QLatin1String("quote"))
+            continue;
+        pane->showProvider(provider);
+        checkButtons(provider);
+        pane->showConnection(store->addConnection(provider, {}, std::nullopt).id);
+        checkButtons(provider + QStringLiteral(" editor"));
+    }
+}
+
+// Typed text of an account editor outlives its window: the next window opens
+// on the same editor with it, each account keeps its own, and the key is
+// never written anywhere but the keyring.
+TEST_F(IntegrationsPaneTest, AnEditorsTypedFieldsSurviveClosingTheWindow) {
+    pane.reset();
+    const QUuid shopId = store->addConnection(QStringLiteral("trustmrr"), {}, std::nullopt).id;
+    const QUuid otherId =
+        store->addConnection(QStringLiteral("trustmrr"), QStringLiteral("Other"), std::nullopt).id;
+    SettingsController controller(context);
+    const auto openOn = [&] {
+        controller.open();
+        controller.window()->showTab(SettingsTab::integrations);
+        QCoreApplication::processEvents();
+        return controller.window()->findChild<IntegrationsPane*>();
+    };
+    const auto close = [&] {
+        QPointer<SettingsWindow> window = controller.window();
+        window->close();
+        ASSERT_TRUE(eventually([&] { return window.isNull(); }));
+    };
+    const auto typeInto = [&](IntegrationsPane* shown, const QString& field, const QString& text) {
+        auto* edit = named<QLineEdit>(shown, field);
+        ASSERT_NE(edit, nullptr) << field.toStdString();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+    const auto textOf = [&](IntegrationsPane* shown, const QString& field) {
+        auto* edit = named<QLineEdit>(shown, field);
+        return edit ? edit->text() : QStringLiteral("<no field>");
+    };
+    const QString key = QStringLiteral("tmrr_DraftOnly77");
+
+    // The catalogue's countdown form is not the General pane's.
+    IntegrationsPane* shown = openOn();
+    ASSERT_NE(shown, nullptr);
+    typeInto(shown, QStringLiteral("Event name"), QStringLiteral("Launch"));
+    close();
+    shown = openOn();
+    EXPECT_EQ(textOf(shown, QStringLiteral("Event name")), QStringLiteral("Launch"));
+    controller.window()->showTab(SettingsTab::general);
+    int generalFields = 0;
+    for (const QLineEdit* field : controller.window()->findChildren<QLineEdit*>()) {
+        if (field->accessibleName() != QStringLiteral("Event name") || shown->isAncestorOf(field))
+            continue;
+        ++generalFields;
+        EXPECT_EQ(field->text(), QString());
+    }
+    EXPECT_EQ(generalFields, 1);
+    controller.window()->showTab(SettingsTab::integrations);
+
+    shown->showConnection(shopId);
+    typeInto(shown, QStringLiteral("Display name"), QStringLiteral("My startup"));
+    typeInto(shown, QStringLiteral("Startup slug"), QStringLiteral("my-startup"));
+    typeInto(shown, QStringLiteral("API key"), key);
+    close();
+    EXPECT_FALSE(defaultsFile().contains("DraftOnly77"));
+
+    shown = openOn();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->selection().view, IntegrationsPane::View::connection);
+    EXPECT_EQ(shown->selection().connection, shopId);
+    EXPECT_EQ(textOf(shown, QStringLiteral("Display name")), QStringLiteral("My startup"));
+    EXPECT_EQ(textOf(shown, QStringLiteral("Startup slug")), QStringLiteral("my-startup"));
+    EXPECT_EQ(textOf(shown, QStringLiteral("API key")), key);
+    named<QAbstractButton>(shown, QStringLiteral("Save"))->click();
+    ASSERT_TRUE(eventually([&] { return store->hasSecret(shopId); }));
+    EXPECT_EQ(storedSecret(shopId), key);
+    EXPECT_EQ(store->connection(shopId)->name, QStringLiteral("My startup"));
+    EXPECT_EQ(store->connection(shopId)->extra, QStringLiteral("my-startup"));
+    close();
+    EXPECT_FALSE(defaultsFile().contains("DraftOnly77"));
+
+    // Saved, nothing is left as a draft; the other account was never touched.
+    shown = openOn();
+    EXPECT_EQ(textOf(shown, QStringLiteral("API key")), QString());
+    EXPECT_EQ(textOf(shown, QStringLiteral("Display name")), QStringLiteral("My startup"));
+    shown->showConnection(otherId);
+    EXPECT_EQ(textOf(shown, QStringLiteral("Display name")), QStringLiteral("Other"));
 }
 
 class LockedKeyringPaneTest : public IntegrationsPaneTest {

@@ -204,8 +204,12 @@ TEST(PermissionsManager, CalendarsNeedASourceAndSayWhichCannotBeRead) {
     ASSERT_TRUE(writeFile(broken, "these are my notes\n"));
     f.setSources({good, missing, broken, QStringLiteral("webcal://cal.example.org/secret/path.ics"),
                   QStringLiteral("not a source")});
-    LogCapture log;           // the calendar's own log lines
-    f.calendars.documents();  // as the calendar monitor reads them
+    LogCapture log;  // the calendar's own log lines
+    // As the calendar monitor reads them; the file is parsed on a worker.
+    ASSERT_TRUE(eventually([&] {
+        f.calendars.readings();
+        return f.calendars.status(broken).kind == CalendarSourceStatus::Kind::failing;
+    }));
     manager->refresh();
     const PermissionCheck& some = manager->check(PermissionKind::calendars);
     EXPECT_EQ(some.state, PermissionState::limited);
@@ -219,6 +223,22 @@ TEST(PermissionsManager, CalendarsNeedASourceAndSayWhichCannotBeRead) {
     EXPECT_EQ(some.details[3], QStringLiteral("https://cal.example.org/\u2026: not fetched yet"));
     EXPECT_EQ(some.actions,
               std::vector<PermissionAction>{generalPane(QStringLiteral("Check the Calendars"))});
+
+    // A calendar read only in part is still there, but worth a look.
+    const QString dense = f.dir.file(QStringLiteral("dense.ics"));
+    ASSERT_TRUE(writeFile(dense,
+                          "BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:d\nDTSTART:20240301T090000\n"
+                          "RRULE:FREQ=SECONDLY\nEND:VEVENT\nEND:VCALENDAR\n"));
+    f.setSources({good, dense});
+    ASSERT_TRUE(eventually([&] {
+        f.calendars.readings();
+        return f.calendars.status(dense).kind == CalendarSourceStatus::Kind::partial;
+    }));
+    manager->refresh();
+    EXPECT_EQ(manager->check(PermissionKind::calendars).state, PermissionState::limited);
+    EXPECT_EQ(manager->check(PermissionKind::calendars).details[1],
+              dense + QStringLiteral(": read in part: ") +
+                  describeCalendarBound(CalendarBound::eventInstances));
 
     f.setSources({missing});
     manager->refresh();
