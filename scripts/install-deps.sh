@@ -23,6 +23,8 @@ checks=(
     libcpp-httplib-dev python3-dbusmock libglib2.0-bin gnome-keyring libsecret-tools
     xfconf libxfconf-0-3 dconf-gsettings-backend xfdesktop4 pcmanfm caja
     xvfb xauth openbox xdotool trayer picom x11-utils x11-apps x11-xserver-utils dbus dbus-x11 sqlite3
+    # the fuzz harnesses (scripts/fuzz.sh): clang with libFuzzer and the sanitizers
+    clang libclang-rt-14-dev
     # the package and what is installed
     dpkg-dev fakeroot file desktop-file-utils appstream lintian groff-base man-db librsvg2-bin
 )

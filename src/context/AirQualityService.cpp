@@ -34,6 +34,13 @@ QString AirQualityService::bandWords(int aqi) {
     return AirQualityServiceText::tr("hazardous air");
 }
 
+std::optional<int> AirQualityService::aqiOf(const nlohmann::json& answer) {
+    const nlohmann::json* current = jsonfield::object(answer, "current");
+    const std::optional<int> aqi = current ? jsonfield::integer(*current, "us_aqi") : std::nullopt;
+    // The scale starts at 0.
+    return aqi && *aqi >= 0 ? aqi : std::nullopt;
+}
+
 void AirQualityService::fetch(const Coordinate& at, Completion done) {
     const QDateTime now = clock_.now();
     if (cached_ && cached_->updated.secsTo(now) >= 0 &&
@@ -50,13 +57,7 @@ void AirQualityService::fetch(const Coordinate& at, Completion done) {
         this,
         [url, options]() -> std::optional<int> {
             const JsonResult answer = ProviderHTTP::json(url, {}, options);
-            if (!answer.value)
-                return std::nullopt;
-            const nlohmann::json* current = jsonfield::object(*answer.value, "current");
-            const std::optional<int> aqi =
-                current ? jsonfield::integer(*current, "us_aqi") : std::nullopt;
-            // The scale starts at 0.
-            return aqi && *aqi >= 0 ? aqi : std::nullopt;
+            return answer.value ? aqiOf(*answer.value) : std::nullopt;
         },
         [this](std::optional<int> aqi) { finish(aqi); });
 }

@@ -32,6 +32,8 @@ public:
     static QString airQualityUrl(const QString& base, const Coordinate& at);
     // "good air" … "hazardous air".
     static QString bandWords(int aqi);
+    // The current US AQI of an answer; none when missing or negative.
+    static std::optional<int> aqiOf(const nlohmann::json& answer);
 
 private:
     void finish(std::optional<int> aqi);

@@ -16,27 +16,32 @@ std::optional<ISSInfo> locate(const Endpoints& endpoints, const std::optional<Co
                               const HttpOptions& options, const HttpOptions& placeOptions) {
     const JsonResult answer = ProviderHTTP::json(
         endpoints.whereTheIssAt + QStringLiteral("/v1/satellites/25544"), {}, options);
-    if (!answer.value)
+    const std::optional<ISSService::Position> position =
+        answer.value ? ISSService::positionOf(*answer.value) : std::nullopt;
+    if (!position)
         return std::nullopt;
-    const std::optional<double> latitude = jsonfield::number(*answer.value, "latitude");
-    const std::optional<double> longitude = jsonfield::number(*answer.value, "longitude");
+    ISSInfo info;
+    info.altitudeKm = position->altitudeKm;
+    info.place = ReverseGeocoder::regionName(
+        ReverseGeocoder::lookup(endpoints.reverseGeocoding, position->below, placeOptions));
+    if (user && user->isValid())
+        info.distanceKm = distanceKm(*user, position->below);
+    return info;
+}
+
+}  // namespace
+
+std::optional<ISSService::Position> ISSService::positionOf(const nlohmann::json& answer) {
+    const std::optional<double> latitude = jsonfield::number(answer, "latitude");
+    const std::optional<double> longitude = jsonfield::number(answer, "longitude");
     if (!latitude || !longitude)
         return std::nullopt;
     const Coordinate below{*latitude, *longitude};
     if (!below.isValid())
         return std::nullopt;
-    const double altitude = jsonfield::number(*answer.value, "altitude").value_or(0);
-
-    ISSInfo info;
-    info.altitudeKm = std::abs(altitude) <= maxAltitudeKm ? std::round(altitude) : 0;
-    info.place = ReverseGeocoder::regionName(
-        ReverseGeocoder::lookup(endpoints.reverseGeocoding, below, placeOptions));
-    if (user && user->isValid())
-        info.distanceKm = distanceKm(*user, below);
-    return info;
+    const double altitude = jsonfield::number(answer, "altitude").value_or(0);
+    return Position{below, std::abs(altitude) <= maxAltitudeKm ? std::round(altitude) : 0};
 }
-
-}  // namespace
 
 ISSService::ISSService(WebClient& web, std::chrono::milliseconds placeTimeout, QObject* parent)
     : QObject(parent), web_(web), placeTimeout_(placeTimeout) {}

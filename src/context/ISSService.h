@@ -29,6 +29,14 @@ public:
     // distance is left out. A fetch while one is under way waits for it.
     void fetch(const std::optional<Coordinate>& userLocation, Completion done);
 
+    struct Position {
+        Coordinate below;
+        double altitudeKm = 0;
+    };
+    // The point under the station and its altitude (0 when missing or beyond
+    // any orbit); none without a valid point.
+    static std::optional<Position> positionOf(const nlohmann::json& answer);
+
 private:
     void finish(const std::optional<ISSInfo>& info);
 

@@ -105,6 +105,22 @@ void LocationManager::applyManual() {
     lookUp(typed);
 }
 
+std::optional<LocationManager::Place> LocationManager::firstPlace(const nlohmann::json& answer) {
+    const nlohmann::json* results = jsonfield::member(answer, "results");
+    if (!results || !results->is_array() || results->empty())
+        return std::nullopt;
+    const nlohmann::json& first = results->front();
+    const std::optional<double> latitude = jsonfield::number(first, "latitude");
+    const std::optional<double> longitude = jsonfield::number(first, "longitude");
+    const std::optional<QString> name = jsonfield::string(first, "name");
+    if (!latitude || !longitude || !name || name->trimmed().isEmpty())
+        return std::nullopt;
+    const Coordinate at{*latitude, *longitude};
+    if (!at.isValid())
+        return std::nullopt;
+    return Place{at, name->trimmed()};
+}
+
 void LocationManager::lookUp(const QString& query) {
     const QString url = geocodingUrl(web_.endpoints().openMeteoGeocoding, query);
     const HttpOptions options = web_.options();
@@ -116,19 +132,10 @@ void LocationManager::lookUp(const QString& query) {
             const JsonResult answer = ProviderHTTP::json(url, {}, options);
             if (!answer.value)
                 return Lookup{std::nullopt, {}, answer.error};
-            const nlohmann::json* results = jsonfield::member(*answer.value, "results");
-            if (!results || !results->is_array() || results->empty())
+            const std::optional<Place> place = firstPlace(*answer.value);
+            if (!place)
                 return {};
-            const nlohmann::json& first = results->front();
-            const std::optional<double> latitude = jsonfield::number(first, "latitude");
-            const std::optional<double> longitude = jsonfield::number(first, "longitude");
-            const std::optional<QString> name = jsonfield::string(first, "name");
-            if (!latitude || !longitude || !name || name->trimmed().isEmpty())
-                return {};
-            const Coordinate at{*latitude, *longitude};
-            if (!at.isValid())
-                return {};
-            return Lookup{at, name->trimmed(), {}};
+            return Lookup{place->at, place->name, {}};
         },
         [this, query, generation](Lookup result) {
             lookupInFlight_ = false;

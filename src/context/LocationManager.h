@@ -60,6 +60,14 @@ public:
     static std::optional<Coordinate> parseCoordinates(const QString& text);
     static QString geocodingUrl(const QString& base, const QString& placeName);
 
+    struct Place {
+        Coordinate at;
+        QString name;
+    };
+    // The first result of a geocoding answer; none when it lacks a valid
+    // point or a name.
+    static std::optional<Place> firstPlace(const nlohmann::json& answer);
+
 private:
     struct Lookup {
         std::optional<Coordinate> at;

@@ -9,7 +9,10 @@ namespace {
 
 constexpr qsizetype maxTextLength = 2000;
 
-std::optional<OnThisDayInfo> pickEvent(const nlohmann::json& answer, int dayOfYear) {
+}  // namespace
+
+std::optional<OnThisDayInfo> OnThisDayService::pickEvent(const nlohmann::json& answer,
+                                                         int dayOfYear) {
     const nlohmann::json* events = jsonfield::member(answer, "events");
     if (!events || !events->is_array() || events->empty())
         return std::nullopt;
@@ -21,8 +24,6 @@ std::optional<OnThisDayInfo> pickEvent(const nlohmann::json& answer, int dayOfYe
         return std::nullopt;
     return OnThisDayInfo{year->trimmed(), description->trimmed()};
 }
-
-}  // namespace
 
 OnThisDayService::OnThisDayService(WebClient& web, const Clock& clock, QObject* parent)
     : QObject(parent), web_(web), clock_(clock) {}

@@ -29,6 +29,9 @@ public:
     const std::optional<QDateTime>& lastFetchDay() const { return lastFetchDay_; }
 
     static QString eventsUrl(const QString& base, const QDate& date);
+    // The event of an answer's list that falls to `dayOfYear`; none when it
+    // has no year or no text, or is too long to be one.
+    static std::optional<OnThisDayInfo> pickEvent(const nlohmann::json& answer, int dayOfYear);
 
 private:
     void finish(const QDateTime& day, const std::optional<OnThisDayInfo>& event);

@@ -57,9 +57,20 @@ std::optional<QuoteInfo> readQuote(const nlohmann::json& object, const char* tex
 
 std::optional<QuoteInfo> fetchZenQuotes(const QString& base, const HttpOptions& options) {
     const JsonResult answer = ProviderHTTP::json(base + QStringLiteral("/api/random"), {}, options);
-    if (!answer.value || !answer.value->is_array() || answer.value->empty())
+    return answer.value ? QuoteService::zenQuote(*answer.value) : std::nullopt;
+}
+
+std::optional<QuoteInfo> fetchQuotable(const QString& base, const HttpOptions& options) {
+    const JsonResult answer = ProviderHTTP::json(base + QStringLiteral("/random"), {}, options);
+    return answer.value ? QuoteService::quotableQuote(*answer.value) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QuoteInfo> QuoteService::zenQuote(const nlohmann::json& answer) {
+    if (!answer.is_array() || answer.empty())
         return std::nullopt;
-    std::optional<QuoteInfo> quote = readQuote(answer.value->front(), "q", "a");
+    std::optional<QuoteInfo> quote = readQuote(answer.front(), "q", "a");
     // When rate-limited the service answers with a notice dressed as a quote
     // of its own.
     if (quote && quote->author.compare(QLatin1String("zenquotes.io"), Qt::CaseInsensitive) == 0)
@@ -67,14 +78,9 @@ std::optional<QuoteInfo> fetchZenQuotes(const QString& base, const HttpOptions& 
     return quote;
 }
 
-std::optional<QuoteInfo> fetchQuotable(const QString& base, const HttpOptions& options) {
-    const JsonResult answer = ProviderHTTP::json(base + QStringLiteral("/random"), {}, options);
-    if (!answer.value)
-        return std::nullopt;
-    return readQuote(*answer.value, "content", "author");
+std::optional<QuoteInfo> QuoteService::quotableQuote(const nlohmann::json& answer) {
+    return readQuote(answer, "content", "author");
 }
-
-}  // namespace
 
 QuoteService::QuoteService(WebClient& web, const Clock& clock, DefaultsStore& defaults,
                            QObject* parent)

@@ -44,6 +44,11 @@ public:
     static QDateTime windowStart(const QDateTime& d);
     static QuoteInfo builtIn(const QDateTime& windowStart);
 
+    // The quote of a ZenQuotes answer (a list) or a Quotable answer (an
+    // object); none when it lacks a text or an author, or is too long.
+    static std::optional<QuoteInfo> zenQuote(const nlohmann::json& answer);
+    static std::optional<QuoteInfo> quotableQuote(const nlohmann::json& answer);
+
 private:
     void finish(const QDateTime& window, const std::optional<QuoteInfo>& fetched);
     void load();

@@ -41,15 +41,17 @@ public:
     static WeatherDescription describe(int code, bool isDay);
     static QString forecastUrl(const QString& base, const Coordinate& at);
 
-private:
     struct Conditions {
         double temperatureC = 0;
         std::optional<double> apparentC;
         int code = 0;
         bool isDay = true;
     };
+    // The current conditions in a forecast answer; none without a plausible
+    // temperature.
     static std::optional<Conditions> conditions(const nlohmann::json& answer);
 
+private:
     WebClient& web_;
     const Clock& clock_;
     std::optional<WeatherInfo> weather_;

@@ -1,5 +1,5 @@
-#include "app/SnapshotCommand.h"
 #include "app/SnapshotJson.h"
+#include "app/SnapshotSummary.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +78,12 @@ TEST(SnapshotSummary, NumbersOutOfRangeOrOfTheWrongTypeInAReplyShowAsUnavailable
         EXPECT_TRUE(summary.contains(QStringLiteral("- of 2.0 GB")));
         EXPECT_TRUE(summary.contains(QStringLiteral("- %")));
     }
+}
+
+TEST(SnapshotSummary, AReplyThatIsNotAnObjectIsNoSnapshot) {
+    EXPECT_FALSE(snapshotFromReply(QStringLiteral("[1, 2]")));
+    EXPECT_FALSE(snapshotFromReply(QStringLiteral("not json")));
+    EXPECT_TRUE(snapshotFromReply(QStringLiteral(R"({"uptimeSeconds": 1e300})")));
 }
 
 TEST(SnapshotJson, CarriesTheIntegrationRecordsTheWallpaperDraws) {
