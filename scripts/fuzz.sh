@@ -6,6 +6,7 @@
 # build-fuzz/corpus/<harness>/. Afterwards every input of the corpus is run
 # once more alone and those slower than 100 ms are listed.
 #   scripts/fuzz.sh [SECONDS] [HARNESS...]
+# Each harness runs in rounds of TESK_FUZZ_ROUND_SECONDS (default 30).
 # Prints per harness the executions, peak memory and slowest input; exits 1
 # when a harness crashed, leaked, ran out of memory or time, listing the
 # input that did it (build-fuzz/artifacts/<harness>/).
@@ -25,6 +26,7 @@ if [ "${TESK_FUZZ_BUILD:-1}" != 0 ]; then
     cmake --build build-fuzz -j"${TESK_FUZZ_JOBS:-$(nproc)}" --target "${@/#/fuzz_}"
 fi
 slow_ms=100
+round_seconds=${TESK_FUZZ_ROUND_SECONDS:-30}
 # AddressSanitizer keeps up to 256 MB of freed memory aside by default and
 # hands freed pages back to the system only when asked to, which alone would
 # reach the memory limit over millions of runs; a smaller quarantine and
@@ -41,11 +43,25 @@ for name in "$@"; do
     mkdir -p "$work" "$artifacts"
     echo "== $name: ${seconds} s"
     status=0
-    "$program" "$work" "tests/fuzz/corpus/$name" -max_total_time="$seconds" \
-        -rss_limit_mb=256 -timeout=1 -report_slow_units=1 -print_final_stats=1 -close_fd_mask=3 \
-        -artifact_prefix="$artifacts" >"$log" 2>&1 || status=$?
-    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-    rss=$(sed -n 's/^stat::peak_rss_mb: *//p' "$log")
+    runs=0
+    rss=0
+    : >"$log"
+    # In rounds of at most round_seconds, each a fresh process on the corpus
+    # the earlier ones grew: libFuzzer's and the sanitizers' own tables grow
+    # with the executions, whatever the inputs, and a fresh process starts
+    # them anew, so the memory limit measures what the harness holds.
+    for ((left = seconds; left > 0 && status == 0; left -= round_seconds)); do
+        round=$((left < round_seconds ? left : round_seconds))
+        "$program" "$work" "tests/fuzz/corpus/$name" -max_total_time="$round" \
+            -rss_limit_mb=256 -timeout=1 -report_slow_units=1 -print_final_stats=1 \
+            -close_fd_mask=3 -artifact_prefix="$artifacts" >"$log.round" 2>&1 || status=$?
+        cat "$log.round" >>"$log"
+        round_runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log.round" | tail -1)
+        round_rss=$(sed -n 's/^stat::peak_rss_mb: *//p' "$log.round" | tail -1)
+        runs=$((runs + ${round_runs:-0}))
+        rss=$((${round_rss:-0} > rss ? ${round_rss:-0} : rss))
+    done
+    rm -f "$log.round"
     # Each input alone: libFuzzer prints "Executed <file> in <n> ms".
     slowest=$(find "$work" "tests/fuzz/corpus/$name" -type f -print0 |
         xargs -0 -r -n 500 "$program" -rss_limit_mb=256 -timeout=1 -close_fd_mask=3 2>&1 |

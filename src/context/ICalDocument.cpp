@@ -16,9 +16,6 @@ struct ICalDocumentText {
 
 namespace {
 
-// Rules finer than a day are walked from DTSTART; this bounds the walk.
-constexpr int maxInstancesPerRule = 200000;
-
 void configureLibicalOnce() {
     static std::once_flag once;
     std::call_once(once, [] { icalerror_set_errors_are_fatal(0); });
