@@ -251,7 +251,10 @@ void ConnectionEditor::addPlacement(QBoxLayout* layout) {
     label->setFont(roundedFont(12, QFont::Medium));
     layout->addSpacing(6);
     layout->addWidget(label);
-    layout->addWidget(new WidgetPlacementRow(*kind, context_));
+    layout->addWidget(new WidgetPlacementRow(
+        *kind, context_,
+        IntegrationsPaneText::tr(
+            "Shown on your wallpaper once an account is saved and connected.")));
 }
 
 QWidget* ConnectionEditor::link(const QString& text, const QString& address) {

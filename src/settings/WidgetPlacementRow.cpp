@@ -31,7 +31,8 @@ QColor noteColor(const QPalette& palette) {
 
 }  // namespace
 
-WidgetPlacementRow::WidgetPlacementRow(WidgetKind kind, SettingsContext& context, QWidget* parent)
+WidgetPlacementRow::WidgetPlacementRow(WidgetKind kind, SettingsContext& context,
+                                       const QString& missingSource, QWidget* parent)
     : QWidget(parent), kind_(kind), context_(context) {
     setObjectName(QStringLiteral("widgetRow.") + rawValue(kind));
     auto* layout = new QHBoxLayout(this);
@@ -58,7 +59,7 @@ WidgetPlacementRow::WidgetPlacementRow(WidgetKind kind, SettingsContext& context
     noteSymbol->setPixmap(
         symbolIcon(QStringLiteral("info.circle"), noteColor(palette())).pixmap(QSize(12, 12)));
     noteLayout->addWidget(noteSymbol);
-    auto* noteText = new QLabel(connectionNote());
+    auto* noteText = new QLabel(missingSource.isEmpty() ? connectionNote() : missingSource);
     noteText->setObjectName(QStringLiteral("connectionNote"));
     noteText->setFont(roundedFont(10.5));
     QPalette notePalette = noteText->palette();

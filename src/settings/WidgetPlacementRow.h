@@ -15,7 +15,10 @@ struct SettingsContext;
 class WidgetPlacementRow : public QWidget {
     Q_OBJECT
 public:
-    WidgetPlacementRow(WidgetKind kind, SettingsContext& context, QWidget* parent = nullptr);
+    // `missingSource` is the note shown while the widget lacks its data
+    // source; empty gives the one that sends the user to Integrations.
+    WidgetPlacementRow(WidgetKind kind, SettingsContext& context, const QString& missingSource = {},
+                       QWidget* parent = nullptr);
 
     void refresh();
 

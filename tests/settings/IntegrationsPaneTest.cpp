@@ -480,6 +480,12 @@ TEST_F(IntegrationsPaneTest, TheEditorPlacesTheProvidersWidgetAtOnce) {
             continue;
         auto* row = pane->findChild<QWidget*>(QStringLiteral("widgetRow.") + rawValue(*c.kind));
         ASSERT_NE(row, nullptr);
+        // The account is not connected yet; the note speaks of it, not of a pane.
+        auto* note = row->findChild<QLabel*>(QStringLiteral("connectionNote"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(
+            note->text(),
+            QStringLiteral("Shown on your wallpaper once an account is saved and connected."));
         auto* placement = named<SegmentedControl>(row, title(*c.kind));
         ASSERT_NE(placement, nullptr);
         QTest::mouseClick(placement->segment(1), Qt::LeftButton);
