@@ -41,7 +41,8 @@ for trial in $(seq "$trials"); do
     wait_until_answering
     before=$(kept_keys)
     # A moment anywhere in the once-a-minute save cycle, and beyond it.
-    wait_ms=$((RANDOM % (longest * 1000)))
+    # (RANDOM alone stops at 32767.)
+    wait_ms=$(((RANDOM * 32768 + RANDOM) % (longest * 1000)))
     typed=0
     started=$(date +%s%N)
     last_burst=$started
