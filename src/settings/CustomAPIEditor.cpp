@@ -101,7 +101,6 @@ CustomAPIEditor::CustomAPIEditor(SettingsContext& context, IntegrationsStore& st
     std::optional<EndpointDrafts::Draft> draft = drafts_.draft(config.id);
     if (draft)
         config_ = draft->config;
-    drafts_.setOpenEditor(config_.id);
     // What is typed here is kept in the endpoint drafts, header values too;
     // the window's drafts of single fields leave it alone.
     FieldDrafts::keepOut(*this);

@@ -15,8 +15,6 @@ void EndpointDrafts::keep(const Draft& draft) {
 
 void EndpointDrafts::forget(const QUuid& id) {
     drafts_.erase(id);
-    if (open_ == id)
-        open_.reset();
 }
 
 }  // namespace tesk

@@ -22,16 +22,10 @@ public:
 
     std::optional<Draft> draft(const QUuid& id) const;
     void keep(const Draft& draft);
-    // Forgets the draft, and the open editor when it was this one.
     void forget(const QUuid& id);
-
-    // The endpoint whose editor was open when the window last closed.
-    std::optional<QUuid> openEditor() const { return open_; }
-    void setOpenEditor(const std::optional<QUuid>& id) { open_ = id; }
 
 private:
     std::map<QUuid, Draft> drafts_;
-    std::optional<QUuid> open_;
 };
 
 }  // namespace tesk

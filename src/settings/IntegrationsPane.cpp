@@ -154,11 +154,6 @@ IntegrationsPane::IntegrationsPane(SettingsContext& context, IntegrationsStore& 
     : QWidget(parent), context_(context), store_(store) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    // Back where the window was closed in the middle of an endpoint's edit.
-    if (const std::optional<QUuid> open = context_.endpointDrafts->openEditor()) {
-        view_ = View::custom;
-        custom_ = *open;
-    }
     connect(&store_, &IntegrationsStore::changed, this, &IntegrationsPane::refresh);
     // The catalogue shows nothing of the published records.
     connect(&context_.state, &AppState::changed, this, [this](AppState::Field field) {
@@ -247,8 +242,6 @@ void IntegrationsPane::rebuild() {
     editor_ = nullptr;
     groups_ = nullptr;
     customEditor_ = nullptr;
-    if (view_ != View::custom)
-        context_.endpointDrafts->setOpenEditor(std::nullopt);
     switch (view_) {
         case View::catalogue:
             content_ = catalogue();
