@@ -45,8 +45,10 @@ std::shared_ptr<const CalendarReading> readingOf(const ICalDocument& document,
     reading->from = from;
     reading->to = to;
     reading->occurrences = std::move(expansion.occurrences);
-    reading->tasks = document.openTasks();
-    reading->bound = expansion.bound;
+    bool tasksCut = false;
+    reading->tasks = document.openTasks(limits.maxTasksPerSource, &tasksCut);
+    reading->bound =
+        expansion.bound == CalendarBound::none && tasksCut ? CalendarBound::tasks : expansion.bound;
     return reading;
 }
 
@@ -62,6 +64,8 @@ QString describeCalendarBound(CalendarBound bound) {
             return CalendarSourcesText::tr("it holds more events than are read");
         case CalendarBound::time:
             return CalendarSourcesText::tr("expanding its events took too long");
+        case CalendarBound::tasks:
+            return CalendarSourcesText::tr("it holds more open to-dos than are read");
         case CalendarBound::none:
             break;
     }

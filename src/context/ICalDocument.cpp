@@ -7,6 +7,7 @@
 #include <QTimeZone>
 #include <algorithm>
 #include <mutex>
+#include <numeric>
 
 namespace tesk {
 
@@ -536,7 +537,33 @@ CalendarExpansion ICalDocument::expand(const QDateTime& from, const QDateTime& t
     return {std::move(out), spending.examined(), spending.bound()};
 }
 
-std::vector<CalendarTask> ICalDocument::openTasks() const {
+namespace {
+
+// Keeps the `limit` tasks due first, in their order.
+void keepDueFirst(std::vector<CalendarTask>& tasks, qint64 limit) {
+    std::vector<std::size_t> order(tasks.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    const auto sooner = [&](std::size_t a, std::size_t b) {
+        const auto& x = tasks[a].due;
+        const auto& y = tasks[b].due;
+        if (x.has_value() != y.has_value())
+            return x.has_value();
+        return x && *x < *y;
+    };
+    const std::size_t kept = std::size_t(std::max<qint64>(limit, 0));
+    std::stable_sort(order.begin(), order.end(), sooner);
+    order.resize(kept);
+    std::sort(order.begin(), order.end());
+    std::vector<CalendarTask> due;
+    due.reserve(kept);
+    for (std::size_t index : order)
+        due.push_back(std::move(tasks[index]));
+    tasks = std::move(due);
+}
+
+}  // namespace
+
+std::vector<CalendarTask> ICalDocument::openTasks(qint64 limit, bool* cut) const {
     std::vector<CalendarTask> tasks;
     for (icalcomponent* calendar : calendars_) {
         for (icalcomponent* todo : children(calendar, ICAL_VTODO_COMPONENT)) {
@@ -553,6 +580,11 @@ std::vector<CalendarTask> ICalDocument::openTasks() const {
             tasks.push_back(std::move(task));
         }
     }
+    const bool over = qint64(tasks.size()) > limit;
+    if (over)
+        keepDueFirst(tasks, limit);
+    if (cut)
+        *cut = over;
     return tasks;
 }
 

@@ -40,6 +40,8 @@ struct CalendarLimits {
     qint64 maxInstancesPerEvent = 20000;
     // Candidate instances of all events of a source together.
     qint64 maxInstancesPerSource = 200000;
+    // Open to-dos kept of a source: the ones due first.
+    qint64 maxTasksPerSource = 1000;
     // Components nested deeper than this are left out before parsing.
     int maxNesting = 64;
     // Time one expansion may take, on `monotonicNow`.
@@ -52,7 +54,7 @@ struct CalendarLimits {
 };
 
 // Which bound cut a reading short; the first one met.
-enum class CalendarBound { none, nesting, eventInstances, sourceInstances, time };
+enum class CalendarBound { none, nesting, eventInstances, sourceInstances, time, tasks };
 
 // The instances of one document in one window, and what it cost.
 struct CalendarExpansion {
@@ -93,8 +95,10 @@ public:
 
     bool nestingCut() const { return nestingCut_; }
 
-    // The open to-dos, in file order.
-    std::vector<CalendarTask> openTasks() const;
+    // The open to-dos, in file order. Of more than `limit`, the `limit` due
+    // first are kept (those without a due date last) and `cut` is set.
+    std::vector<CalendarTask> openTasks(qint64 limit = CalendarLimits{}.maxTasksPerSource,
+                                        bool* cut = nullptr) const;
 
 private:
     explicit ICalDocument(icalcomponent_impl* root);

@@ -262,6 +262,16 @@ TEST_F(ICalDocumentTest, OpenTasksLeaveOutCompletedAndCancelledOnes) {
         {"Someday", std::nullopt},
     };
     EXPECT_EQ(document->openTasks(), expected);
+
+    // A source with more open to-dos than are kept keeps those due first,
+    // in file order, and says it was cut.
+    for (const qint64 limit : {0, 1, 2, 3}) {
+        SCOPED_TRACE(limit);
+        bool cut = false;
+        const std::vector<CalendarTask> kept = document->openTasks(limit, &cut);
+        EXPECT_EQ(kept, std::vector<CalendarTask>(expected.begin(), expected.begin() + limit));
+        EXPECT_EQ(cut, limit < 3);
+    }
 }
 
 // A clock that moves one millisecond each time it is read.
