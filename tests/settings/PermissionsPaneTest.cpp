@@ -113,6 +113,8 @@ TEST(PermissionsPane, FollowsTheChecksWhenRefreshedOrShownAgain) {
     QWidget* keyring = cardTitled(window, QStringLiteral("System Keyring"));
     ASSERT_TRUE(eventually([&] { return textsIn(keyring).contains(QStringLiteral("On")); }));
     EXPECT_EQ(buttonIn(keyring, QStringLiteral("Open Keyring Manager")), nullptr);
+    // The checks are answered one by one: the count is whole once none waits.
+    ASSERT_TRUE(eventually([&] { return f.manager.pending() == 0; }));
     EXPECT_EQ(f.probe->questions(), 6);
 
     // Closing and opening again asks once more.
@@ -130,6 +132,7 @@ TEST(PermissionsPane, FollowsTheChecksWhenRefreshedOrShownAgain) {
         return texts.contains(QStringLiteral("Partly on")) &&
                texts.contains(QStringLiteral("This is a Wayland session."));
     }));
+    ASSERT_TRUE(eventually([&] { return f.manager.pending() == 0; }));
     EXPECT_EQ(f.probe->questions(), 9);
 }
 
