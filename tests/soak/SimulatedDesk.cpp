@@ -303,13 +303,16 @@ struct DisplayPlan {
     QTime until;
 };
 
+// The laptop's own display always; an external monitor on two days of three
+// and a projector every other day, each for some hours. Day 1 has them all,
+// so that every later day is measured against a day that had as much to draw.
 const std::vector<DisplayPlan>& displayPlans() {
     static const std::vector<DisplayPlan> plans{
         {QStringLiteral("eDP-1"), QSizeF(1920, 1080), 1, [](int) { return true; }, QTime(0, 0),
          QTime(23, 59, 59)},
         {QStringLiteral("DP-1"), QSizeF(2560, 1440), 1, [](int day) { return day % 3 != 0; },
          QTime(9, 0), QTime(17, 0)},
-        {QStringLiteral("HDMI-1"), QSizeF(1280, 800), 2, [](int day) { return day % 2 == 0; },
+        {QStringLiteral("HDMI-1"), QSizeF(1280, 800), 2, [](int day) { return day % 2 == 1; },
          QTime(13, 30), QTime(15, 30)},
     };
     return plans;
