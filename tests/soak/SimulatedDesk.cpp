@@ -20,11 +20,13 @@
 #include "platform/BootClock.h"
 #include "platform/DefaultsStore.h"
 #include "platform/DesktopEntryIndex.h"
+#include "platform/FreedMemory.h"
 #include "preferences/PreferencesStore.h"
 #include "seams/Clock.h"
 #include "seams/InputTap.h"
 #include "storage/DayKey.h"
 #include "storage/UsageStore.h"
+#include "support/Eventually.h"
 #include "support/Files.h"
 #include "support/LoopbackServer.h"
 #include "wallpaper/ImageCache.h"
@@ -384,9 +386,14 @@ DayFigures processFigures() {
     }
     const struct mallinfo2 heap = mallinfo2();
     figures.heapInUseKiB = qint64((heap.uordblks + heap.hblkhd) / 1024);
-    figures.openFiles = int(QDir(QStringLiteral("/proc/self/fd"))
-                                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
-                                .size());
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString& name :
+         descriptors.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+        if (QFile::symLinkTarget(descriptors.filePath(name)).contains(QLatin1String("socket:[")))
+            ++figures.sockets;
+        else
+            ++figures.openFiles;
+    }
     return figures;
 }
 
@@ -396,11 +403,13 @@ QStringList flatnessProblems(const std::vector<DayFigures>& days, int settlingDa
     if (days.empty())
         return {QStringLiteral("no day was lived")};
     const DayFigures& first = days.front();
+    const QString socketsName = QStringLiteral("\nsockets");
     std::map<QString, qsizetype> settled;
     for (const DayFigures& day : days) {
         if (day.day <= settlingDays) {
             for (const CacheSize& cache : day.caches)
                 settled[cache.name] = std::max(settled[cache.name], cache.count);
+            settled[socketsName] = std::max<qsizetype>(settled[socketsName], day.sockets);
             continue;
         }
         if (day.openFiles != first.openFiles)
@@ -408,6 +417,11 @@ QStringList flatnessProblems(const std::vector<DayFigures>& days, int settlingDa
                             .arg(day.day)
                             .arg(day.openFiles)
                             .arg(first.openFiles);
+        if (day.sockets > settled[socketsName])
+            problems << QStringLiteral("day %1: %2 sockets, at most %3 before")
+                            .arg(day.day)
+                            .arg(day.sockets)
+                            .arg(settled[socketsName]);
         for (const CacheSize& cache : day.caches) {
             if (cache.count > settled[cache.name])
                 problems << QStringLiteral("day %1: %2 holds %3 entries, at most %4 before")
@@ -441,6 +455,7 @@ struct SimulatedDesk::Parts {
           store(UsageStore::openInFolder(home.file(QStringLiteral("data")))),
           apps((installApplications(home.file(QStringLiteral("applications")), applications),
                 home.file(QStringLiteral("applications")))) {
+        mapLargeBlocksApart();  // as Tesk does first
         useZone(zoneFromDay(1));
         loadWallpaperFonts();
         kernel.prepare();
@@ -487,20 +502,25 @@ struct SimulatedDesk::Parts {
         context->web.waitForDone(30000);
     }
 
+    // Every answer closes its connection: one kept alive for some real
+    // seconds would be open at the end of some days and not of others.
     void serveTheDaysAnswers() {
-        server.reply("/v1/forecast", 200,
-                     R"({"current":{"temperature_2m":12.5,"apparent_temperature":10.0,)"
-                     R"("weather_code":61,"is_day":1}})");
-        server.reply("/v1/air-quality", 200, R"({"current":{"us_aqi":17}})");
-        server.reply(
-            "/api/random", 200,
-            R"([{"q":"Simplicity is prerequisite for reliability.","a":"E. W. Dijkstra"}])");
-        server.reply("/v1/satellites/25544", 200,
-                     R"({"name":"iss","latitude":10.5,"longitude":20.25,"altitude":420.5})");
-        server.onAnyOtherPath([answer = onThisDayAnswer()](const httplib::Request& request,
-                                                           httplib::Response& response) {
-            if (request.path.rfind("/on-this-day/", 0) == 0)
-                response.set_content(answer, "application/json");
+        const std::map<std::string, std::string> answers{
+            {"/v1/forecast", R"({"current":{"temperature_2m":12.5,"apparent_temperature":10.0,)"
+                             R"("weather_code":61,"is_day":1}})"},
+            {"/v1/air-quality", R"({"current":{"us_aqi":17}})"},
+            {"/api/random",
+             R"([{"q":"Simplicity is prerequisite for reliability.","a":"E. W. Dijkstra"}])"},
+            {"/v1/satellites/25544",
+             R"({"name":"iss","latitude":10.5,"longitude":20.25,"altitude":420.5})"}};
+        server.onAnyOtherPath([answers, history = onThisDayAnswer()](
+                                  const httplib::Request& request, httplib::Response& response) {
+            response.set_header("Connection", "close");
+            const auto found = answers.find(request.path);
+            if (found != answers.end())
+                response.set_content(found->second, "application/json");
+            else if (request.path.rfind("/on-this-day/", 0) == 0)
+                response.set_content(history, "application/json");
             else
                 response.status = 404;
         });
@@ -719,6 +739,8 @@ struct SimulatedDesk::Parts {
             if (localNow().date() != today) {
                 settle();
                 noteCacheSizes();
+                // The loopback server closes each connection on its own thread.
+                test::eventually([] { return processFigures().sockets <= 1; }, 2000);
                 // The server keeps every request it saw: a cost of this
                 // program, not of what it measures.
                 server.clearRequests();

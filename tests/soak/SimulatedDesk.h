@@ -31,7 +31,8 @@ struct DayFigures {
     qint64 anonKiB = 0;
     qint64 shmemKiB = 0;
     qint64 heapInUseKiB = 0;  // what the allocator has handed out and not got back
-    int openFiles = 0;
+    int openFiles = 0;        // descriptors other than sockets
+    int sockets = 0;
     int displays = 0;      // plugged in at the end of the day
     int appsOfTheDay = 0;  // applications stored with time for that day
     std::vector<CacheSize> caches;
@@ -44,11 +45,10 @@ struct DayFigures {
 DayFigures processFigures();
 
 // Why the days are not flat; empty when they are. Flat: after day 1 the open
-// files stay as many as on day 1, and no cache holds more entries than on
-// the busiest of the first `settlingDays` days (the days that bring every
-// display and zone once). With `memoryAllowanceKiB`, also the private memory
-// (anonymous and shared) and the resident set of every later day stay
-// within that much above day 1's.
+// files stay as many as on day 1, and neither the sockets nor any cache are
+// more than on the busiest of the first `settlingDays` days. With `memoryAllowanceKiB`, also the
+// private memory (anonymous and shared) and the resident set of every later day stay within that
+// much above day 1's.
 QStringList flatnessProblems(const std::vector<DayFigures>& days, int settlingDays,
                              std::optional<qint64> memoryAllowanceKiB);
 

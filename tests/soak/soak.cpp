@@ -22,7 +22,7 @@ QString cell(const QString& text, int width) {
 
 void printHeader(QTextStream& out, const tesk::soak::DayFigures& day) {
     out << "day  date        zone              dsp apps  RSS_KiB anon_KiB shm_KiB private_KiB "
-           "heap_KiB fds";
+           "heap_KiB fds sockets";
     for (const tesk::soak::CacheSize& cache : day.caches)
         out << " | " << cache.name;
     out << "\n";
@@ -34,7 +34,7 @@ void printDay(QTextStream& out, const tesk::soak::DayFigures& day) {
         << cell(QString::number(day.appsOfTheDay), 5) << cell(QString::number(day.rssKiB), 9)
         << cell(QString::number(day.anonKiB), 9) << cell(QString::number(day.shmemKiB), 8)
         << cell(QString::number(day.privateKiB()), 12) << cell(QString::number(day.heapInUseKiB), 9)
-        << cell(QString::number(day.openFiles), 4);
+        << cell(QString::number(day.openFiles), 4) << cell(QString::number(day.sockets), 8);
     for (const tesk::soak::CacheSize& cache : day.caches) {
         QString text = QString::number(cache.count);
         if (cache.bytes > 0)
@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
     }
     const QStringList problems = tesk::soak::flatnessProblems(figures, settlingDays, allowanceKiB);
     out << "\ncaches: the most entries held during the day (bytes held at its end)\n";
-    out << "flat after day 1 (open files as on day 1; no cache above its largest of days 1-"
+    out << "flat after day 1 (open files as on day 1; no cache nor the sockets above their "
+           "largest of days 1-"
         << settlingDays << "; resident and private memory within " << allowanceKiB
         << " KiB of day 1): " << (problems.isEmpty() ? "yes" : "no") << "\n";
     for (const QString& problem : problems)
