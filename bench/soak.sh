@@ -13,7 +13,7 @@ program=${3:-build/tests/soak/tesk_soak}
 if [ -n "$folder" ]; then
     mkdir -p "$folder"
     out="$folder/soak-$days-days.txt"
-    { echo "# $(date -u +%FT%TZ) $(git -C "$(dirname "$0")" rev-parse --short HEAD 2>/dev/null || true)"
+    { echo "# $(date -u +%FT%TZ) $(git -C "$(dirname "$0")" describe --always --dirty 2>/dev/null || true)"
       /usr/bin/time -f "# %e s, %M KiB peak" nice -n 10 "$program" --days "$days"; } 2>&1 | tee "$out"
 else
     nice -n 10 "$program" --days "$days"

@@ -397,6 +397,57 @@ DayFigures processFigures() {
     return figures;
 }
 
+namespace {
+
+// What a straight line fitted through `value` of days 2 on grows by from the
+// second day to the last.
+double trendGrowth(const std::vector<DayFigures>& days, qint64 (*value)(const DayFigures&)) {
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (const DayFigures& day : days) {
+        if (day.day < 2)
+            continue;
+        const double x = day.day;
+        const double y = double(value(day));
+        n += 1;
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+    }
+    const double spread = n * sxx - sx * sx;
+    if (n < 2 || spread <= 0)
+        return 0;
+    return (n * sxy - sx * sy) / spread * (days.back().day - 2);
+}
+
+void memoryProblems(const std::vector<DayFigures>& days, qint64 allowanceKiB,
+                    QStringList& problems) {
+    const struct {
+        const char* name;
+        qint64 (*value)(const DayFigures&);
+    } measures[] = {{"private memory", [](const DayFigures& d) { return d.privateKiB(); }},
+                    {"resident set", [](const DayFigures& d) { return d.rssKiB; }}};
+    for (const auto& measure : measures) {
+        const double growth = trendGrowth(days, measure.value);
+        if (growth > double(allowanceKiB))
+            problems << QStringLiteral("%1 grows by %2 KiB from day 2 to day %3 along its trend")
+                            .arg(QLatin1String(measure.name))
+                            .arg(qint64(growth))
+                            .arg(days.back().day);
+        const qint64 first = measure.value(days.front());
+        for (const DayFigures& day : days) {
+            if (measure.value(day) - first > 2 * allowanceKiB)
+                problems << QStringLiteral("day %1: %2 %3 KiB, %4 KiB on day 1")
+                                .arg(day.day)
+                                .arg(QLatin1String(measure.name))
+                                .arg(measure.value(day))
+                                .arg(first);
+        }
+    }
+}
+
+}  // namespace
+
 QStringList flatnessProblems(const std::vector<DayFigures>& days, int settlingDays,
                              std::optional<qint64> memoryAllowanceKiB) {
     QStringList problems;
@@ -430,17 +481,9 @@ QStringList flatnessProblems(const std::vector<DayFigures>& days, int settlingDa
                                 .arg(cache.count)
                                 .arg(settled[cache.name]);
         }
-        if (memoryAllowanceKiB && day.privateKiB() - first.privateKiB() > *memoryAllowanceKiB)
-            problems << QStringLiteral("day %1: private memory %2 KiB, %3 KiB on day 1")
-                            .arg(day.day)
-                            .arg(day.privateKiB())
-                            .arg(first.privateKiB());
-        if (memoryAllowanceKiB && day.rssKiB - first.rssKiB > *memoryAllowanceKiB)
-            problems << QStringLiteral("day %1: resident set %2 KiB, %3 KiB on day 1")
-                            .arg(day.day)
-                            .arg(day.rssKiB)
-                            .arg(first.rssKiB);
     }
+    if (memoryAllowanceKiB)
+        memoryProblems(days, *memoryAllowanceKiB, problems);
     return problems;
 }
 

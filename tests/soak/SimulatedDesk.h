@@ -46,9 +46,11 @@ DayFigures processFigures();
 
 // Why the days are not flat; empty when they are. Flat: after day 1 the open
 // files stay as many as on day 1, and neither the sockets nor any cache are
-// more than on the busiest of the first `settlingDays` days. With `memoryAllowanceKiB`, also the
-// private memory (anonymous and shared) and the resident set of every later day stay within that
-// much above day 1's.
+// more than on the busiest of the first `settlingDays` days. With
+// `memoryAllowanceKiB`, also: the private memory (anonymous and shared) and
+// the resident set, along a line fitted through days 2 on, grow by less than
+// the allowance over the run, and no day holds more than twice the allowance
+// above day 1 (days swing by the picture of whichever display a cache kept).
 QStringList flatnessProblems(const std::vector<DayFigures>& days, int settlingDays,
                              std::optional<qint64> memoryAllowanceKiB);
 

@@ -72,8 +72,9 @@ int main(int argc, char** argv) {
     out << "\ncaches: the most entries held during the day (bytes held at its end)\n";
     out << "flat after day 1 (open files as on day 1; no cache nor the sockets above their "
            "largest of days 1-"
-        << settlingDays << "; resident and private memory within " << allowanceKiB
-        << " KiB of day 1): " << (problems.isEmpty() ? "yes" : "no") << "\n";
+        << settlingDays << "; resident and private memory growing less than " << allowanceKiB
+        << " KiB along their trend from day 2 on, and no day above day 1 by twice that): "
+        << (problems.isEmpty() ? "yes" : "no") << "\n";
     for (const QString& problem : problems)
         out << "  " << problem << "\n";
     return problems.isEmpty() ? 0 : 1;
