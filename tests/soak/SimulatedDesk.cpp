@@ -501,6 +501,18 @@ struct SimulatedDesk::Parts {
         mapLargeBlocksApart();  // as Tesk does first
         useZone(zoneFromDay(1));
         loadWallpaperFonts();
+        prepareHome();
+        context = std::make_unique<ContextServices>(
+            defaults, tickClock,
+            ContextServices::Options{Endpoints::allAt(server.base()), false, false});
+        makeMonitors();
+        state = std::make_unique<AppState>(tickClock.now());
+        makeCoordinator();
+        QObject::connect(state.get(), &AppState::changed, state.get(),
+                         [this](AppState::Field field) { changed.insert(field); });
+    }
+
+    void prepareHome() {
         kernel.prepare();
         QDir().mkpath(home.file(QStringLiteral("Desktop")));
         serveTheDaysAnswers();
@@ -508,9 +520,9 @@ struct SimulatedDesk::Parts {
         writeCalendar();
         defaults.setData(CalendarSources::key,
                          QJsonArray{home.file(QStringLiteral("calendar.ics"))});
-        context = std::make_unique<ContextServices>(
-            defaults, tickClock,
-            ContextServices::Options{Endpoints::allAt(server.base()), false, false});
+    }
+
+    void makeMonitors() {
         systemLoad = std::make_unique<SystemLoadMonitor>(kernel.path(QStringLiteral("proc")));
         network = std::make_unique<NetworkMonitor>(kernel.path(QStringLiteral("sys")), bootClock,
                                                    nullptr);
@@ -521,7 +533,10 @@ struct SimulatedDesk::Parts {
         activity = std::make_unique<ActivityMonitor>(tickClock);
         input = std::make_unique<InputMonitor>(tickClock, &hands, &bootClock);
         idle = std::make_unique<IdleFromInput>(*input, noIdleReading, bootClock);
-        state = std::make_unique<AppState>(tickClock.now());
+    }
+
+    // Wired as the runtime wires it, activations included.
+    void makeCoordinator() {
         CoordinatorMonitors monitors{*appUsage, *input, *activity, *idle};
         monitors.systemLoad = systemLoad.get();
         monitors.network = network.get();
@@ -536,13 +551,16 @@ struct SimulatedDesk::Parts {
             QMetaObject::invokeMethod(coordinator.get(), &SamplingCoordinator::onActivation,
                                       Qt::QueuedConnection);
         });
-        QObject::connect(state.get(), &AppState::changed, state.get(),
-                         [this](AppState::Field field) { changed.insert(field); });
     }
 
     ~Parts() {
         coordinator->persist();
         context->web.waitForDone(30000);
+        if (zoneBefore)
+            qputenv("TZ", *zoneBefore);
+        else
+            qunsetenv("TZ");
+        tzset();
     }
 
     // Every answer closes its connection: one kept alive for some real
@@ -765,37 +783,46 @@ struct SimulatedDesk::Parts {
         tick();
         settle();
         QDate today = localNow().date();
-        int day = 1;
-        while (day <= days) {
-            step(day);
-            const QDateTime now = localNow();
-            if (now.time() >= QTime(12, 30) && qgetenv("TZ") != zoneFromDay(day)) {
-                useZone(zoneFromDay(day));
-                step(day);
-            }
-            if (sleepsTonight(day) && localNow().time() >= QTime(23, 30) &&
-                localNow().date() == today) {
-                sleepUntilMorning();
-                apps.bringToFront(day % applicationCount);
-                step(day);
-            }
-            if (localNow().date() != today) {
-                settle();
-                noteCacheSizes();
-                // The loopback server closes each connection on its own thread.
-                test::eventually([] { return processFigures().sockets <= 1; }, 2000);
-                // The server keeps every request it saw: a cost of this
-                // program, not of what it measures.
-                server.clearRequests();
-                afterDay(figuresOf(day, today));
-                today = localNow().date();
-                ++day;
-                changeTheDesktopFolder(day);
-            }
+        for (int day = 1; day <= days;) {
+            liveOn(day, today);
+            if (localNow().date() == today)
+                continue;
+            afterDay(endOfDay(day, today));
+            today = localNow().date();
+            ++day;
+            changeTheDesktopFolder(day);
         }
     }
 
+    // One step, and the day's journey and the night's sleep when they are due.
+    void liveOn(int day, const QDate& today) {
+        step(day);
+        if (localNow().time() >= QTime(12, 30) && qgetenv("TZ") != zoneFromDay(day)) {
+            useZone(zoneFromDay(day));
+            step(day);
+        }
+        if (sleepsTonight(day) && localNow().time() >= QTime(23, 30) &&
+            localNow().date() == today) {
+            sleepUntilMorning();
+            apps.bringToFront(day % applicationCount);
+            step(day);
+        }
+    }
+
+    DayFigures endOfDay(int day, const QDate& date) {
+        settle();
+        noteCacheSizes();
+        // The loopback server closes each connection on its own thread.
+        test::eventually([] { return processFigures().sockets <= 1; }, 2000);
+        // The server keeps every request it saw: a cost of this program, not
+        // of what it measures.
+        server.clearRequests();
+        return figuresOf(day, date);
+    }
+
     int applicationCount;
+    std::optional<QByteArray> zoneBefore =
+        qEnvironmentVariableIsSet("TZ") ? std::optional(qgetenv("TZ")) : std::nullopt;
     Home home;
     test::LoopbackServer server;
     SimulatedClock clock;
