@@ -11,6 +11,7 @@
 #include "app/TerminationSignals.h"
 #include "app/Translations.h"
 #include "platform/DisplayCheck.h"
+#include "platform/FreedMemory.h"
 #include "platform/Log.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@ void print(FILE* stream, const QString& text) {
 }  // namespace
 
 int runApplication(int argc, char** argv) {
+    mapLargeBlocksApart();
     const CommandLine command = parseCommandLine(argumentList(argc, argv));
     switch (command.action) {
         case CommandLine::Action::help:

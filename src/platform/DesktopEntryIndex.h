@@ -47,6 +47,9 @@ public:
     // tells nothing.
     std::optional<FrontmostApp> identify(const WindowIdentity& window);
 
+    // The entries read so far (none before the first look-up).
+    qsizetype entryCount() const { return qsizetype(entries_.size()); }
+
 private:
     void loadOnce();
     void loadFolder(const QString& folder);

@@ -14,4 +14,11 @@ void returnFreedMemoryToTheSystem() {
 #endif
 }
 
+void mapLargeBlocksApart() {
+#if defined(__GLIBC__)
+    // A fixed threshold also stops its adjustment.
+    mallopt(M_MMAP_THRESHOLD, largeBlockBytes);
+#endif
+}
+
 }  // namespace tesk

@@ -63,7 +63,7 @@ QImage drawBackground(const QSizeF& size, const Palette& palette, qreal scale) {
 // same image, so keeping it costs nothing while the window lives, and a
 // wallpaper rendered again at that size and in those colours copies it.
 QImage sharedBackground(const QSizeF& size, const Palette& palette, qreal scale) {
-    static ImageCache last(std::numeric_limits<qsizetype>::max(), 1);
+    static ImageCache last(QStringLiteral("background"), std::numeric_limits<qsizetype>::max(), 1);
     ContentKey key;
     key.add(size.width()).add(size.height()).add(scale);
     key.add(palette.top).add(palette.bottom).add(palette.accent);

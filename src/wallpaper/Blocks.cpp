@@ -212,7 +212,7 @@ namespace {
 // finds the clock's shadow made already. The clock's shadow changes every
 // minute, so little more than the current ones is kept.
 ImageCache& blurredShadows() {
-    static ImageCache cache(2 * 1024 * 1024);
+    static ImageCache cache(QStringLiteral("text shadows"), 2 * 1024 * 1024);
     return cache;
 }
 
@@ -342,7 +342,7 @@ void paintCard(QPainter& painter, const QSizeF& size, const QColor& fill) {
 // Pictures of chip cards, each drawn at the fraction of a pixel it is shown
 // at, so that copying one blends exactly the pixels filling the card would.
 ImageCache& cardPictures() {
-    static ImageCache cache(4 * 1024 * 1024);
+    static ImageCache cache(QStringLiteral("card pictures"), 4 * 1024 * 1024);
     return cache;
 }
 

@@ -186,7 +186,7 @@ namespace {
 
 // Every icon drawn in the process, shared by all scenes and the settings.
 ImageCache& renderedIcons() {
-    static ImageCache cache(2 * 1024 * 1024);
+    static ImageCache cache(QStringLiteral("icons"), 2 * 1024 * 1024);
     return cache;
 }
 

@@ -19,7 +19,7 @@ Registry& registry() {
 
 }  // namespace
 
-ForgettableCache::ForgettableCache() {
+ForgettableCache::ForgettableCache(QString name) : name_(std::move(name)) {
     Registry& all = registry();
     QMutexLocker lock(&all.mutex);
     all.caches.push_back(this);
@@ -36,6 +36,15 @@ void forgetDrawingCaches() {
     QMutexLocker lock(&all.mutex);
     for (ForgettableCache* cache : all.caches)
         cache->forget();
+}
+
+std::vector<DrawingCacheSize> drawingCacheSizes() {
+    Registry& all = registry();
+    QMutexLocker lock(&all.mutex);
+    std::vector<DrawingCacheSize> sizes;
+    for (const ForgettableCache* cache : all.caches)
+        sizes.push_back({cache->name(), cache->count(), cache->heldBytes()});
+    return sizes;
 }
 
 QImage ImageCache::obtain(const QByteArray& key, const std::function<QImage()>& draw) {

@@ -39,6 +39,8 @@ size_t qHash(const ShapedText& shaped, size_t seed = 0) {
 template <typename Value>
 class ShapeMemo final : public ForgettableCache {
 public:
+    explicit ShapeMemo(QString name) : ForgettableCache(std::move(name)) {}
+
     template <typename Shape>
     Value get(ShapedText key, Shape shape) {
         {
@@ -55,18 +57,23 @@ public:
         return value;
     }
 
+    qsizetype count() const override {
+        QMutexLocker lock(&mutex_);
+        return values_.size();
+    }
+
     void forget() override {
         QMutexLocker lock(&mutex_);
         values_.clear();
     }
 
 private:
-    QMutex mutex_;
+    mutable QMutex mutex_;
     QHash<ShapedText, Value> values_;
 };
 
 qreal advanceOf(const QFont& font, const QFontMetricsF& metrics, const QString& text) {
-    static ShapeMemo<qreal> advances;
+    static ShapeMemo<qreal> advances(QStringLiteral("text advances"));
     return advances.get({font, text}, [&] { return metrics.horizontalAdvance(text); });
 }
 
@@ -93,7 +100,7 @@ LineGlyphs shapeLine(const ShapedText& shaped) {
 }
 
 LineGlyphs glyphsOf(const ShapedText& text) {
-    static ShapeMemo<LineGlyphs> shaped;
+    static ShapeMemo<LineGlyphs> shaped(QStringLiteral("shaped lines"));
     return shaped.get(text, [&] { return shapeLine(text); });
 }
 
@@ -114,7 +121,7 @@ constexpr qsizetype largestTextPicture = 1024 * 1024;
 
 ImageCache& outlinedTexts() {
     // The clock's text changes every minute: room for the current ones.
-    static ImageCache cache(2 * largestTextPicture);
+    static ImageCache cache(QStringLiteral("large texts"), 2 * largestTextPicture);
     return cache;
 }
 
@@ -123,7 +130,7 @@ ImageCache& outlinedTexts() {
 // filled depends on it), with the same transform, and only its top moved by
 // whole pixels. The clock's digits come back every minute.
 ImageCache& glyphPictures() {
-    static ImageCache cache(4 * largestTextPicture);
+    static ImageCache cache(QStringLiteral("large glyphs"), 4 * largestTextPicture);
     return cache;
 }
 

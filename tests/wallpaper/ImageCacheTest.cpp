@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 
 namespace tesk {
 namespace {
@@ -23,7 +24,7 @@ QImage obtain(ImageCache& cache, Drawer& draw, int level) {
 }
 
 TEST(ImageCache, DrawsEachKeyOnceAndDropsTheLeastRecentlyUsedBeyondItsBudget) {
-    ImageCache cache(3 * 400);
+    ImageCache cache(QStringLiteral("test"), 3 * 400);
     Drawer draw;
     for (int level : {1, 2, 3, 1, 4})
         EXPECT_EQ(qRed(obtain(cache, draw, level).pixel(0, 0)), level);
@@ -38,20 +39,20 @@ TEST(ImageCache, DrawsEachKeyOnceAndDropsTheLeastRecentlyUsedBeyondItsBudget) {
 }
 
 TEST(ImageCache, KeepsNoMoreThanItsCountAndNothingLargerThanItsBudget) {
-    ImageCache one(1'000'000, 1);
+    ImageCache one(QStringLiteral("one"), 1'000'000, 1);
     Drawer draw;
     obtain(one, draw, 1);
     obtain(one, draw, 2);
     EXPECT_EQ(one.count(), 1);
 
-    ImageCache small(399);
+    ImageCache small(QStringLiteral("small"), 399);
     EXPECT_EQ(qRed(obtain(small, draw, 7).pixel(0, 0)), 7);
     EXPECT_EQ(small.count(), 0);
 }
 
 TEST(ImageCache, ForgettingEmptiesEveryCache) {
-    ImageCache a(4000);
-    ImageCache b(4000);
+    ImageCache a(QStringLiteral("a"), 4000);
+    ImageCache b(QStringLiteral("b"), 4000);
     Drawer draw;
     obtain(a, draw, 1);
     obtain(b, draw, 2);
@@ -60,6 +61,20 @@ TEST(ImageCache, ForgettingEmptiesEveryCache) {
     EXPECT_EQ(a.heldBytes() + b.heldBytes(), 0);
     obtain(a, draw, 1);
     EXPECT_EQ(draw.made, 3);
+}
+
+TEST(ImageCache, ShowsAmongTheDrawingCachesWithWhatItHolds) {
+    ImageCache cache(QStringLiteral("greys"), 4000);
+    Drawer draw;
+    obtain(cache, draw, 1);
+    obtain(cache, draw, 2);
+    const std::vector<DrawingCacheSize> sizes = drawingCacheSizes();
+    const auto greys = std::find_if(sizes.begin(), sizes.end(), [](const DrawingCacheSize& size) {
+        return size.name == QStringLiteral("greys");
+    });
+    ASSERT_NE(greys, sizes.end());
+    EXPECT_EQ(greys->count, 2);
+    EXPECT_EQ(greys->bytes, 2 * 400);
 }
 
 }  // namespace
