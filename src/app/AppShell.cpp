@@ -14,6 +14,7 @@
 #include "platform/LinuxAccessProbe.h"
 #include "platform/Log.h"
 #include "platform/WakeWatcher.h"
+#include "platform/WaylandClient.h"
 #include "platform/X11DesktopWindows.h"
 #include "platform/XdgPaths.h"
 #include "wallpaper/ScenePainter.h"
@@ -54,7 +55,7 @@ ModePreference displayModeWish(const std::optional<QString>& raw) {
 
 }  // namespace
 
-AppShell::AppShell(SingleInstance& instance, QObject* parent)
+AppShell::AppShell(SingleInstance& instance, DrawingBackend backend, QObject* parent)
     : QObject(parent),
       notifier_(QDBusConnection::sessionBus()),
       runtime_(PlatformSources::forThisMachine(true, qApp->devicePixelRatio()),
@@ -79,7 +80,8 @@ AppShell::AppShell(SingleInstance& instance, QObject* parent)
       pets_(runtime_.preferences(), runtime_.state(), wallpaper_, spaces_, identities_, &x11_,
             &screenRest_),
       updates_(QStringLiteral(TESK_UPDATE_FEED),
-               QVersionNumber::fromString(QStringLiteral(TESK_VERSION))) {
+               QVersionNumber::fromString(QStringLiteral(TESK_VERSION))),
+      backend_(backend) {
     runtime_.defaults().keepMarkers({onboardedKey, launchAtLoginDefaultKey});
     // Before the first build of the wallpaper's windows, which the pet's follow.
     followDisplaysAndChoices(screenChanges_, runtime_.bus(), wallpaper_, pets_);
@@ -171,6 +173,8 @@ AppShell::~AppShell() {
 // wallpaper's own windows, and any picture a killed Tesk left set is given back.
 void AppShell::setUpDisplayMode() {
     followOutputNames();
+    if (backend_ == DrawingBackend::layerShell && setUpLayerShell())
+        return;
     desktopWatch_ = std::make_unique<X11DesktopWindowWatch>(x11_.connection());
     connect(desktopWatch_.get(), &X11DesktopWindowWatch::changed, this,
             &AppShell::followDesktopChange);
@@ -187,6 +191,35 @@ void AppShell::setUpDisplayMode() {
                                  {}};
     if (std::unique_ptr<DesktopPicture> picture = makeDesktopPicture(leftBehind, seams))
         giveBackLeftPictures(std::move(picture), runtime_.defaults(), leftPictures_, *this);
+}
+
+// The wallpaper on the compositor's background layer; the toolkit's windows
+// stay away from the desktop.
+bool AppShell::setUpLayerShell() {
+    wayland_ = std::make_unique<WaylandClient>();
+    if (!wayland_->offersLayerShell()) {
+        logLine(appLog(), QStringLiteral("the Wayland compositor offers no layer shell now"));
+        wayland_.reset();
+        return false;
+    }
+    layerWallpaper_ = std::make_unique<LayerWallpaper>(*wayland_, [this](WallpaperCanvas& canvas) {
+        auto painter = std::make_unique<ScenePainter>(
+            canvas, runtime_.state(), runtime_.preferences(),
+            [this] { return wallpaperSourcesOf(runtime_); },
+            [this] { return screenRest_.isBlanked() || screenRest_.isLocked(); });
+        connect(&screenRest_, &X11ScreenRest::changed, painter.get(), &ScenePainter::sightChanged);
+        return painter;
+    });
+    wallpaper_.setWindowless(true);
+    pets_.setHeld(true);
+    connect(&wallpaper_, &DesktopWindows::rebuilt, layerWallpaper_.get(),
+            [this] { layerWallpaper_->rebuild(runtime_.preferences().displaySelection()); });
+    noteDisplayMode({DisplayMode::window,
+                     std::nullopt,
+                     {},
+                     tr("Tesk draws its wallpaper on the Wayland compositor's background "
+                        "layer, under every window.")});
+    return true;
 }
 
 PictureSeams AppShell::pictureSeams() {

@@ -1,3 +1,4 @@
+#include "platform/DrawingBackend.h"
 #include "platform/WaylandClient.h"
 #include "support/Eventually.h"
 #include "support/HeadlessSway.h"
@@ -61,6 +62,7 @@ protected:
                             "move position 0 0")}});
         if (!sway_->isReady())
             GTEST_SKIP() << "no headless sway here: " << sway_->problem().toStdString();
+        ASSERT_TRUE(compositorOffersLayerShell(sway_->socket()));
         client_ = std::make_unique<WaylandClient>(sway_->socket());
         ASSERT_TRUE(client_->offersLayerShell());
         wallpaper_ = std::make_unique<LayerWallpaper>(*client_, plainPainters());
