@@ -1,13 +1,17 @@
 #include "platform/DrawingBackend.h"
 #include "platform/WaylandClient.h"
+#include "platform/WaylandProtocols.h"
+#include "platform/WaylandShmBuffers.h"
 #include "support/Eventually.h"
 #include "support/HeadlessSway.h"
+#include "support/VirtualPointer.h"
 #include "wallpaper/LayerWallpaper.h"
 
 #include <gtest/gtest.h>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPainter>
+#include <cstring>
 
 namespace tesk {
 namespace {
@@ -53,6 +57,77 @@ QString focusedApp(HeadlessSway& sway) {
     return find(sway.message({QStringLiteral("-t"), QStringLiteral("get_tree")}).object());
 }
 
+// What the pointer of the client's seat enters.
+struct PointerWatch {
+    wl_pointer* pointer = nullptr;
+    std::vector<wl_surface*> entered;
+
+    static void capabilities(void* data, wl_seat* seat, std::uint32_t caps) {
+        auto* watch = static_cast<PointerWatch*>(data);
+        if ((caps & WL_SEAT_CAPABILITY_POINTER) && !watch->pointer) {
+            watch->pointer = wl_seat_get_pointer(seat);
+            wl_pointer_add_listener(watch->pointer, &kPointerListener, watch);
+        }
+    }
+    static void seatName(void*, wl_seat*, const char*) {}
+    static void enter(void* data, wl_pointer*, std::uint32_t, wl_surface* surface, wl_fixed_t,
+                      wl_fixed_t) {
+        static_cast<PointerWatch*>(data)->entered.push_back(surface);
+    }
+    static void leave(void*, wl_pointer*, std::uint32_t, wl_surface*) {}
+    static void motion(void*, wl_pointer*, std::uint32_t, wl_fixed_t, wl_fixed_t) {}
+    static void button(void*, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t,
+                       std::uint32_t) {}
+    static void axis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
+    static void frame(void*, wl_pointer*) {}
+    static void axisSource(void*, wl_pointer*, std::uint32_t) {}
+    static void axisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
+    static void axisDiscrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
+    static void axisValue120(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
+
+    static constexpr wl_seat_listener kSeatListener = {&capabilities, &seatName};
+    static constexpr wl_pointer_listener kPointerListener = {
+        &enter, &leave,      &motion,   &button,       &axis,
+        &frame, &axisSource, &axisStop, &axisDiscrete, &axisValue120};
+};
+
+// A square of the background layer in the top left corner that takes the
+// pointer, as any surface does unless it says otherwise.
+struct InputSquare {
+    wl_surface* surface = nullptr;
+    zwlr_layer_surface_v1* layer = nullptr;
+    WaylandShmBuffers buffers;
+    bool configured = false;
+
+    explicit InputSquare(WaylandClient& client) : buffers(client.shm(), false) {
+        surface = wl_compositor_create_surface(client.compositor());
+        layer = zwlr_layer_shell_v1_get_layer_surface(client.layerShell(), surface, nullptr,
+                                                      ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM, "test");
+        zwlr_layer_surface_v1_add_listener(layer, &kListener, this);
+        zwlr_layer_surface_v1_set_anchor(
+            layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
+        zwlr_layer_surface_v1_set_size(layer, 100, 100);
+        wl_surface_commit(surface);
+        client.roundtrip();
+        buffers.resize(QSize(100, 100));
+        std::memset(buffers.beginDrawing(), 0x80, std::size_t(buffers.stride()) * 100);
+        wl_surface_attach(surface, buffers.finishDrawing(QRect(0, 0, 100, 100)), 0, 0);
+        wl_surface_commit(surface);
+        client.roundtrip();
+    }
+    ~InputSquare() {
+        zwlr_layer_surface_v1_destroy(layer);
+        wl_surface_destroy(surface);
+    }
+    static void configure(void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial,
+                          std::uint32_t, std::uint32_t) {
+        zwlr_layer_surface_v1_ack_configure(layer, serial);
+        static_cast<InputSquare*>(data)->configured = true;
+    }
+    static void closed(void*, zwlr_layer_surface_v1*) {}
+    static constexpr zwlr_layer_surface_v1_listener kListener = {&configure, &closed};
+};
+
 class LayerWallpaperTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -97,6 +172,32 @@ TEST_F(LayerWallpaperTest, CoversTheOutputBelowANormalWindowWithoutTakingItsFocu
 
 // Sway 1.7's headless outputs cannot be disabled or unplugged, so an output
 // that goes is seen here as one left out by the choice of display.
+TEST_F(LayerWallpaperTest, LetsThePointerThroughToWhatLiesBeneath) {
+    PointerWatch watch;
+    wl_seat_add_listener(client_->seat(), &PointerWatch::kSeatListener, &watch);
+    test::VirtualPointer device(sway_->socket(), QSize(640, 480));
+    ASSERT_TRUE(device.isReady());
+    ASSERT_TRUE(eventually([&] {
+        client_->roundtrip();
+        return watch.pointer != nullptr;
+    }));
+    wallpaper_->rebuild(DisplaySelection::all());
+    ASSERT_TRUE(showsWallpaper(QStringLiteral("HEADLESS-1"), QPoint(400, 300)));
+    InputSquare square(*client_);
+    ASSERT_TRUE(square.configured);
+
+    // The pointer reaches a surface that takes it, on the wallpaper or not...
+    device.moveTo(QPoint(50, 50));
+    client_->roundtrip();
+    ASSERT_EQ(watch.entered, std::vector<wl_surface*>{square.surface});
+    // ...and nothing of the wallpaper, moved over or clicked.
+    device.moveTo(QPoint(400, 300));
+    device.click();
+    device.moveTo(QPoint(600, 20));
+    client_->roundtrip();
+    EXPECT_EQ(watch.entered, std::vector<wl_surface*>{square.surface});
+}
+
 TEST_F(LayerWallpaperTest, FollowsOutputsThatComeAndTheDisplayChosen) {
     wallpaper_->rebuild(DisplaySelection::all());
     ASSERT_TRUE(showsWallpaper(QStringLiteral("HEADLESS-1"), QPoint(10, 10)));
