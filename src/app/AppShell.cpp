@@ -14,6 +14,7 @@
 #include "platform/LinuxAccessProbe.h"
 #include "platform/Log.h"
 #include "platform/WakeWatcher.h"
+#include "platform/WaylandActivity.h"
 #include "platform/WaylandClient.h"
 #include "platform/X11DesktopWindows.h"
 #include "platform/XdgPaths.h"
@@ -46,6 +47,25 @@ ModePreference displayModeWish(const std::optional<QString>& raw) {
     return ModePreference::automatic;
 }
 
+// The machine's sources; on a Wayland compositor the application in front
+// and the idle time come from it where it tells them, and the typing, which
+// no Wayland client can read in other applications, is said to be uncounted.
+PlatformSources platformSources(WaylandClient* wayland, double pixelRatio) {
+    PlatformSources sources = PlatformSources::forThisMachine(true, pixelRatio);
+    if (!wayland || !wayland->offersLayerShell())
+        return sources;
+    auto frontmost = std::make_unique<WaylandFrontmostApp>(
+        *wayland, DesktopEntryIndex(DesktopEntryIndex::applicationFolders(), QLocale().name()));
+    if (frontmost->isAvailable())
+        sources.frontmost = std::move(frontmost);
+    auto idle = std::make_unique<WaylandIdleSource>(*wayland);
+    if (idle->isAvailable())
+        sources.idle = std::move(idle);
+    sources.inputTap.reset();
+    sources.inputNotCounted = AppShell::tr("Typing and clicks are not counted on Wayland");
+    return sources;
+}
+
 #ifndef TESK_ANALYTICS_ENDPOINT
 #define TESK_ANALYTICS_ENDPOINT ""
 #endif
@@ -57,8 +77,11 @@ ModePreference displayModeWish(const std::optional<QString>& raw) {
 
 AppShell::AppShell(SingleInstance& instance, DrawingBackend backend, QObject* parent)
     : QObject(parent),
+      backend_(backend),
+      wayland_(backend == DrawingBackend::layerShell ? std::make_unique<WaylandClient>()
+                                                     : nullptr),
       notifier_(QDBusConnection::sessionBus()),
-      runtime_(PlatformSources::forThisMachine(true, qApp->devicePixelRatio()),
+      runtime_(platformSources(wayland_.get(), qApp->devicePixelRatio()),
                ContextServices::Options{}, &notifier_),
       eventClient_(QStringLiteral(TESK_ANALYTICS_ENDPOINT)),
       analytics_(runtime_.defaults(), eventClient_, runtime_.clock(),
@@ -80,8 +103,7 @@ AppShell::AppShell(SingleInstance& instance, DrawingBackend backend, QObject* pa
       pets_(runtime_.preferences(), runtime_.state(), wallpaper_, spaces_, identities_, &x11_,
             &screenRest_),
       updates_(QStringLiteral(TESK_UPDATE_FEED),
-               QVersionNumber::fromString(QStringLiteral(TESK_VERSION))),
-      backend_(backend) {
+               QVersionNumber::fromString(QStringLiteral(TESK_VERSION))) {
     runtime_.defaults().keepMarkers({onboardedKey, launchAtLoginDefaultKey});
     // Before the first build of the wallpaper's windows, which the pet's follow.
     followDisplaysAndChoices(screenChanges_, runtime_.bus(), wallpaper_, pets_);
@@ -112,6 +134,7 @@ AppShell::AppShell(SingleInstance& instance, DrawingBackend backend, QObject* pa
     LinuxAccessProbe::Options probe;
     probe.wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
                     qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+    probe.waylandNative = backend_ == DrawingBackend::layerShell;
     permissions_ = std::make_unique<PermissionsManager>(
         std::make_shared<LinuxAccessProbe>(probe), runtime_.defaults(),
         runtime_.context() ? &runtime_.context()->calendarSources : nullptr,
@@ -196,10 +219,8 @@ void AppShell::setUpDisplayMode() {
 // The wallpaper on the compositor's background layer; the toolkit's windows
 // stay away from the desktop.
 bool AppShell::setUpLayerShell() {
-    wayland_ = std::make_unique<WaylandClient>();
-    if (!wayland_->offersLayerShell()) {
+    if (!wayland_ || !wayland_->offersLayerShell()) {
         logLine(appLog(), QStringLiteral("the Wayland compositor offers no layer shell now"));
-        wayland_.reset();
         return false;
     }
     layerWallpaper_ = std::make_unique<LayerWallpaper>(*wayland_, [this](WallpaperCanvas& canvas) {

@@ -85,6 +85,10 @@ private:
         QStringList names;
     };
 
+    // On a Wayland compositor's layer shell: the connection, which the
+    // sources of the runtime read from, and the wallpaper's surfaces.
+    DrawingBackend backend_;
+    std::unique_ptr<WaylandClient> wayland_;
     FreedesktopNotifier notifier_;
     Runtime runtime_;
     HttpEventClient eventClient_;
@@ -125,9 +129,6 @@ private:
     // before anything it draws from.
     std::unique_ptr<X11DesktopWindowWatch> desktopWatch_;
     std::unique_ptr<PictureMode> picture_;
-    // On a Wayland compositor's layer shell: the connection and the surfaces.
-    DrawingBackend backend_;
-    std::unique_ptr<WaylandClient> wayland_;
     std::unique_ptr<LayerWallpaper> layerWallpaper_;
 };
 

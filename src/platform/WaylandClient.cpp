@@ -83,17 +83,19 @@ struct WaylandClientEvents {
     }
 
     static WaylandClient& client(void* data) { return *static_cast<WaylandClient*>(data); }
-    static WaylandOutput* output(void* data, wl_output* wlOutput) {
+    // The output whose proxy `Member` is `proxy`.
+    template <auto Member, typename Proxy>
+    static WaylandOutput* outputBy(void* data, Proxy* proxy) {
         for (auto& output : client(data).outputs_)
-            if (output->output == wlOutput)
+            if ((*output).*Member == proxy)
                 return output.get();
         return nullptr;
     }
+    static WaylandOutput* output(void* data, wl_output* wlOutput) {
+        return outputBy<&WaylandOutput::output>(data, wlOutput);
+    }
     static WaylandOutput* output(void* data, zxdg_output_v1* xdgOutput) {
-        for (auto& output : client(data).outputs_)
-            if (output->xdgOutput == xdgOutput)
-                return output.get();
-        return nullptr;
+        return outputBy<&WaylandOutput::xdgOutput>(data, xdgOutput);
     }
 
     static void geometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
