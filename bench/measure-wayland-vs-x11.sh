@@ -26,7 +26,7 @@ fi
 chmod 700 "$sway_dir"
 printf 'xwayland disable\noutput HEADLESS-1 mode 1920x1080 position 0 0\n' >"$sway_dir/config"
 chmod 644 "$sway_dir/config"
-(cd / && "${run_as[@]}" env -i PATH="$PATH" HOME="$sway_dir" XDG_RUNTIME_DIR="$sway_dir" \
+(cd / && exec "${run_as[@]}" env -i PATH="$PATH" HOME="$sway_dir" XDG_RUNTIME_DIR="$sway_dir" \
     WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
     sway -c "$sway_dir/config" >"$sway_dir/log" 2>&1) &
 session_pids+=($!)
@@ -48,19 +48,25 @@ runner=$!
 session_pids+=("$runner")
 wl_pid=""
 for _ in $(seq 100); do
-    wl_pid=$(pgrep -P "$runner" -x tesk 2>/dev/null || true)
+    wl_pid=$(pgrep -P "$runner" -x "$(basename "$tesk" | cut -c1-15)" 2>/dev/null || true)
     [ -n "$wl_pid" ] && break
     sleep 0.1
 done
 [ -n "$wl_pid" ] || { echo "tesk on sway did not start" >&2; exit 1; }
+session_pids+=("$wl_pid")
 
 sleep 15  # both settle: first pictures, first samples
 grep -q "layer shell" "$session_work/tesk-wayland.log" ||
     { echo "tesk on sway did not take the layer shell:" >&2; cat "$session_work/tesk-wayland.log" >&2; exit 1; }
-x0=$(cpu_ns "$x11_pid"); w0=$(cpu_ns "$wl_pid")
+# Clock ticks count the threads that ended within the interval too (a pool's
+# idle workers expire), which the living threads' schedstat leaves out.
+hz=$(getconf CLK_TCK)
+tick_share() { awk -v d=$(($2 - $1)) -v s="$3" -v hz="$hz" 'BEGIN { printf "%.3f", d * 100 / hz / s }'; }
+x0=$(cpu_ns "$x11_pid"); w0=$(cpu_ns "$wl_pid"); xt0=$(cpu_ticks "$x11_pid"); wt0=$(cpu_ticks "$wl_pid")
 sleep "$seconds"
-x1=$(cpu_ns "$x11_pid"); w1=$(cpu_ns "$wl_pid")
+x1=$(cpu_ns "$x11_pid"); w1=$(cpu_ns "$wl_pid"); xt1=$(cpu_ticks "$x11_pid"); wt1=$(cpu_ticks "$wl_pid")
 echo "idle CPU over ${seconds}s, percent of one core (both at once, 1920x1080):"
-echo "  X11 (Xvfb + openbox):          $(ns_share "$x0" "$x1" "$seconds")"
-echo "  Wayland (headless sway layer): $(ns_share "$w0" "$w1" "$seconds")"
+echo "                                 all threads (ticks)   living threads (schedstat)"
+echo "  X11 (Xvfb + openbox):          $(tick_share "$xt0" "$xt1" "$seconds")                 $(ns_share "$x0" "$x1" "$seconds")"
+echo "  Wayland (headless sway layer): $(tick_share "$wt0" "$wt1" "$seconds")                 $(ns_share "$w0" "$w1" "$seconds")"
 echo "  load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"

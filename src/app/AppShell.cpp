@@ -51,14 +51,16 @@ ModePreference displayModeWish(const std::optional<QString>& raw) {
 // and the idle time come from it where it tells them, and the typing, which
 // no Wayland client can read in other applications, is said to be uncounted.
 PlatformSources platformSources(WaylandClient* wayland, double pixelRatio) {
-    PlatformSources sources = PlatformSources::forThisMachine(true, pixelRatio);
     if (!wayland || !wayland->offersLayerShell())
-        return sources;
+        return PlatformSources::forThisMachine(true, pixelRatio);
     auto frontmost = std::make_unique<WaylandFrontmostApp>(
         *wayland, DesktopEntryIndex(DesktopEntryIndex::applicationFolders(), QLocale().name()));
+    auto idle = std::make_unique<WaylandIdleSource>(*wayland);
+    // X11's (XWayland's) only for what the compositor does not tell.
+    PlatformSources sources = PlatformSources::forThisMachine(
+        !frontmost->isAvailable() || !idle->isAvailable(), pixelRatio);
     if (frontmost->isAvailable())
         sources.frontmost = std::move(frontmost);
-    auto idle = std::make_unique<WaylandIdleSource>(*wayland);
     if (idle->isAvailable())
         sources.idle = std::move(idle);
     sources.inputTap.reset();
@@ -78,8 +80,7 @@ PlatformSources platformSources(WaylandClient* wayland, double pixelRatio) {
 AppShell::AppShell(SingleInstance& instance, DrawingBackend backend, QObject* parent)
     : QObject(parent),
       backend_(backend),
-      wayland_(backend == DrawingBackend::layerShell ? std::make_unique<WaylandClient>()
-                                                     : nullptr),
+      wayland_(backend == DrawingBackend::layerShell ? std::make_unique<WaylandClient>() : nullptr),
       notifier_(QDBusConnection::sessionBus()),
       runtime_(platformSources(wayland_.get(), qApp->devicePixelRatio()),
                ContextServices::Options{}, &notifier_),
@@ -233,6 +234,8 @@ bool AppShell::setUpLayerShell() {
     });
     wallpaper_.setWindowless(true);
     pets_.setHeld(true);
+    logLine(appLog(), QStringLiteral("the wallpaper shows on every workspace: the choice of "
+                                     "desktops is not followed on the layer shell"));
     connect(&wallpaper_, &DesktopWindows::rebuilt, layerWallpaper_.get(),
             [this] { layerWallpaper_->rebuild(runtime_.preferences().displaySelection()); });
     noteDisplayMode({DisplayMode::window,

@@ -41,15 +41,14 @@ struct ToplevelEvents {
     static void closed(void* data, zwlr_foreign_toplevel_handle_v1* handle) {
         source(data).toplevelClosed(handle);
     }
-    static void parent(void*, zwlr_foreign_toplevel_handle_v1*, zwlr_foreign_toplevel_handle_v1*) {
-    }
+    static void parent(void*, zwlr_foreign_toplevel_handle_v1*, zwlr_foreign_toplevel_handle_v1*) {}
 };
 
 namespace {
 
 const zwlr_foreign_toplevel_handle_v1_listener kToplevelListener = {
-    &ToplevelEvents::title,       &ToplevelEvents::appId, &ToplevelEvents::outputEnter,
-    &ToplevelEvents::outputLeave, &ToplevelEvents::state, &ToplevelEvents::done,
+    &ToplevelEvents::title,       &ToplevelEvents::appId,  &ToplevelEvents::outputEnter,
+    &ToplevelEvents::outputLeave, &ToplevelEvents::state,  &ToplevelEvents::done,
     &ToplevelEvents::closed,      &ToplevelEvents::parent,
 };
 
@@ -134,8 +133,7 @@ struct IdleEvents {
 
 namespace {
 
-const ext_idle_notification_v1_listener kExtListener = {&IdleEvents::idled,
-                                                        &IdleEvents::resumed};
+const ext_idle_notification_v1_listener kExtListener = {&IdleEvents::idled, &IdleEvents::resumed};
 const org_kde_kwin_idle_timeout_listener kKdeListener = {&IdleEvents::kdeIdle,
                                                          &IdleEvents::kdeResumed};
 

@@ -59,8 +59,8 @@ private:
 class WaylandIdleSource : public IdleSource {
 public:
     using Now = std::function<std::chrono::steady_clock::time_point()>;
-    explicit WaylandIdleSource(WaylandClient& client,
-                               Now now = [] { return std::chrono::steady_clock::now(); });
+    explicit WaylandIdleSource(
+        WaylandClient& client, Now now = [] { return std::chrono::steady_clock::now(); });
     ~WaylandIdleSource() override;
 
     bool isAvailable() const { return ext_ || kde_; }

@@ -99,8 +99,9 @@ ViewPtr rhythmWidget(const WidgetContext& c) {
     const BlockStyle style = c.style();
     Views lines;
     if (rhythm.notCounted.isEmpty())
-        lines.push_back(calmLine(framing::typing(rhythm.keystrokesPerMinute, rhythm.dailyAverageKPM),
-                                 QStringLiteral("keyboard"), style));
+        lines.push_back(
+            calmLine(framing::typing(rhythm.keystrokesPerMinute, rhythm.dailyAverageKPM),
+                     QStringLiteral("keyboard"), style));
     else
         lines.push_back(calmLine(rhythm.notCounted, QStringLiteral("keyboard"), style));
     lines.push_back(calmLine(framing::switches(c.state.activity().appSwitches),

@@ -5,9 +5,9 @@
 #include "support/TempDir.h"
 #include "support/VirtualPointer.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
-#include <gtest/gtest.h>
 
 namespace tesk {
 namespace {
@@ -35,7 +35,8 @@ TEST_F(WaylandActivityTest, TheApplicationInFrontFollowsTheFocusBetweenTwoClient
     ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
     entry.write("[Desktop Entry]\nType=Application\nName=Editor One\nExec=one\nIcon=one\n");
     entry.close();
-    WaylandFrontmostApp source(*client_, DesktopEntryIndex({applications.path()}, QStringLiteral("C")));
+    WaylandFrontmostApp source(*client_,
+                               DesktopEntryIndex({applications.path()}, QStringLiteral("C")));
     ASSERT_TRUE(source.isAvailable());
     QStringList activations;
     source.setActivationCallback([&](const QString& id) { activations << id; });
@@ -53,9 +54,8 @@ TEST_F(WaylandActivityTest, TheApplicationInFrontFollowsTheFocusBetweenTwoClient
 
     ASSERT_TRUE(sway_->command(QStringLiteral("[app_id=\"org.example.One\"] focus")));
     ASSERT_TRUE(eventually([&] { return inFront() == QLatin1String("org.example.One"); }));
-    EXPECT_EQ(activations,
-              QStringList({QStringLiteral("org.example.One"), QStringLiteral("two"),
-                           QStringLiteral("org.example.One")}));
+    EXPECT_EQ(activations, QStringList({QStringLiteral("org.example.One"), QStringLiteral("two"),
+                                        QStringLiteral("org.example.One")}));
 }
 
 TEST_F(WaylandActivityTest, IdleTimeRunsFromTheLastInputAndStopsAtTheNext) {

@@ -325,7 +325,7 @@ const BadInput badInputs[] = {
      }},
     {"broken numbers",
      [](WallpaperFixture& f) {
-         f.state.setRhythm({inf, -5, -1, nan, nan});
+         f.state.setRhythm({inf, -5, -1, nan, nan, {}});
          ActivitySummary activity;
          activity.activeSeconds = nan;
          activity.machineOnSeconds = -inf;
@@ -684,13 +684,14 @@ TEST(WallpaperRender, TheRhythmSaysWhyWhereTypingIsNotCounted) {
     WallpaperFixture f;
     const Palette palette = Palette::resolve(f.prefs, f.state);
     IconLibrary icons;
-    const WidgetContext context{
-        f.state, f.prefs, palette, icons, framing::numberStyle(f.prefs), 0, f.describe};
+    const WidgetContext context{f.state, f.prefs,   palette, icons, framing::numberStyle(f.prefs),
+                                0,       f.describe};
     const auto draws = [&](const QString& text) {
         const ViewPtr view = localWidget(WidgetKind::rhythm, context);
         const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
         return view && view->contentKey().bytes().contains(utf16);
     };
+    f.state.setRhythm(InputRhythm{});
     ASSERT_TRUE(draws(QStringLiteral("Hands resting")));
     ASSERT_TRUE(draws(QStringLiteral("Cursor barely moved")));
 
