@@ -10,8 +10,9 @@ build=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libgl-dev
     libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libical-dev libsecret-1-dev
     libx11-dev libxi-dev libxss-dev libxext-dev libxrandr-dev libxfixes-dev libx11-xcb-dev libxcb1-dev libxcb-xinput-dev
-    # the Wayland backend: the client library and the generator of its protocol code
-    libwayland-dev libwayland-bin
+    # the Wayland backend: the client library and the generator of its protocol code;
+    # Qt's Wayland support for the settings where a compositor runs no XWayland
+    libwayland-dev libwayland-bin qt6-wayland
     # the translation template and translations
     qt6-l10n-tools qt6-tools-dev
     # render --out .webp
