@@ -47,7 +47,7 @@ struct Day {
                             10000.0 - i * 150, std::nullopt});
         state.setRankedApps(apps);
         state.setCurrentAppName(QStringLiteral("Application 0"));
-        state.setRhythm({46, 12000, 800, 312.5, 40});
+        state.setRhythm({46, 12000, 800, 312.5, 40, {}});
         ActivitySummary activity;
         activity.activeSeconds = 5 * 3600;
         activity.machineOnSeconds = 6 * 3600;

@@ -10,6 +10,9 @@ build=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libgl-dev
     libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libical-dev libsecret-1-dev
     libx11-dev libxi-dev libxss-dev libxext-dev libxrandr-dev libxfixes-dev libx11-xcb-dev libxcb1-dev libxcb-xinput-dev
+    # the Wayland backend: the client library and the generator of its protocol code;
+    # Qt's Wayland support for the settings where a compositor runs no XWayland
+    libwayland-dev libwayland-bin qt6-wayland
     # the translation template and translations
     qt6-l10n-tools qt6-tools-dev
     # render --out .webp
@@ -23,6 +26,8 @@ checks=(
     libcpp-httplib-dev python3-dbusmock libglib2.0-bin gnome-keyring libsecret-tools
     xfconf libxfconf-0-3 dconf-gsettings-backend xfdesktop4 pcmanfm caja
     xvfb xauth openbox xdotool trayer picom x11-utils x11-apps x11-xserver-utils dbus dbus-x11 sqlite3
+    # a headless Wayland compositor, its screenshots and a client to stack over the wallpaper
+    sway grim foot
     # the fuzz harnesses (scripts/fuzz.sh): clang with libFuzzer and the sanitizers
     clang libclang-rt-14-dev
     # the package and what is installed

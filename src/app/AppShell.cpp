@@ -14,6 +14,8 @@
 #include "platform/LinuxAccessProbe.h"
 #include "platform/Log.h"
 #include "platform/WakeWatcher.h"
+#include "platform/WaylandActivity.h"
+#include "platform/WaylandClient.h"
 #include "platform/X11DesktopWindows.h"
 #include "platform/XdgPaths.h"
 #include "wallpaper/ScenePainter.h"
@@ -45,6 +47,27 @@ ModePreference displayModeWish(const std::optional<QString>& raw) {
     return ModePreference::automatic;
 }
 
+// The machine's sources; on a Wayland compositor the application in front
+// and the idle time come from it where it tells them, and the typing, which
+// no Wayland client can read in other applications, is said to be uncounted.
+PlatformSources platformSources(WaylandClient* wayland, double pixelRatio) {
+    if (!wayland || !wayland->offersLayerShell())
+        return PlatformSources::forThisMachine(true, pixelRatio);
+    auto frontmost = std::make_unique<WaylandFrontmostApp>(
+        *wayland, DesktopEntryIndex(DesktopEntryIndex::applicationFolders(), QLocale().name()));
+    auto idle = std::make_unique<WaylandIdleSource>(*wayland);
+    // X11's (XWayland's) only for what the compositor does not tell.
+    PlatformSources sources = PlatformSources::forThisMachine(
+        !frontmost->isAvailable() || !idle->isAvailable(), pixelRatio);
+    if (frontmost->isAvailable())
+        sources.frontmost = std::move(frontmost);
+    if (idle->isAvailable())
+        sources.idle = std::move(idle);
+    sources.inputTap.reset();
+    sources.inputNotCounted = AppShell::tr("Typing and clicks are not counted on Wayland");
+    return sources;
+}
+
 #ifndef TESK_ANALYTICS_ENDPOINT
 #define TESK_ANALYTICS_ENDPOINT ""
 #endif
@@ -54,10 +77,12 @@ ModePreference displayModeWish(const std::optional<QString>& raw) {
 
 }  // namespace
 
-AppShell::AppShell(SingleInstance& instance, QObject* parent)
+AppShell::AppShell(SingleInstance& instance, DrawingBackend backend, QObject* parent)
     : QObject(parent),
+      backend_(backend),
+      wayland_(backend == DrawingBackend::layerShell ? std::make_unique<WaylandClient>() : nullptr),
       notifier_(QDBusConnection::sessionBus()),
-      runtime_(PlatformSources::forThisMachine(true, qApp->devicePixelRatio()),
+      runtime_(platformSources(wayland_.get(), qApp->devicePixelRatio()),
                ContextServices::Options{}, &notifier_),
       eventClient_(QStringLiteral(TESK_ANALYTICS_ENDPOINT)),
       analytics_(runtime_.defaults(), eventClient_, runtime_.clock(),
@@ -110,6 +135,7 @@ AppShell::AppShell(SingleInstance& instance, QObject* parent)
     LinuxAccessProbe::Options probe;
     probe.wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
                     qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+    probe.waylandNative = backend_ == DrawingBackend::layerShell;
     permissions_ = std::make_unique<PermissionsManager>(
         std::make_shared<LinuxAccessProbe>(probe), runtime_.defaults(),
         runtime_.context() ? &runtime_.context()->calendarSources : nullptr,
@@ -171,6 +197,8 @@ AppShell::~AppShell() {
 // wallpaper's own windows, and any picture a killed Tesk left set is given back.
 void AppShell::setUpDisplayMode() {
     followOutputNames();
+    if (backend_ == DrawingBackend::layerShell && setUpLayerShell())
+        return;
     desktopWatch_ = std::make_unique<X11DesktopWindowWatch>(x11_.connection());
     connect(desktopWatch_.get(), &X11DesktopWindowWatch::changed, this,
             &AppShell::followDesktopChange);
@@ -187,6 +215,35 @@ void AppShell::setUpDisplayMode() {
                                  {}};
     if (std::unique_ptr<DesktopPicture> picture = makeDesktopPicture(leftBehind, seams))
         giveBackLeftPictures(std::move(picture), runtime_.defaults(), leftPictures_, *this);
+}
+
+// The wallpaper on the compositor's background layer; the toolkit's windows
+// stay away from the desktop.
+bool AppShell::setUpLayerShell() {
+    if (!wayland_ || !wayland_->offersLayerShell()) {
+        logLine(appLog(), QStringLiteral("the Wayland compositor offers no layer shell now"));
+        return false;
+    }
+    layerWallpaper_ = std::make_unique<LayerWallpaper>(*wayland_, [this](WallpaperCanvas& canvas) {
+        auto painter = std::make_unique<ScenePainter>(
+            canvas, runtime_.state(), runtime_.preferences(),
+            [this] { return wallpaperSourcesOf(runtime_); },
+            [this] { return screenRest_.isBlanked() || screenRest_.isLocked(); });
+        connect(&screenRest_, &X11ScreenRest::changed, painter.get(), &ScenePainter::sightChanged);
+        return painter;
+    });
+    wallpaper_.setWindowless(true);
+    pets_.setHeld(true);
+    logLine(appLog(), QStringLiteral("the wallpaper shows on every workspace: the choice of "
+                                     "desktops is not followed on the layer shell"));
+    connect(&wallpaper_, &DesktopWindows::rebuilt, layerWallpaper_.get(),
+            [this] { layerWallpaper_->rebuild(runtime_.preferences().displaySelection()); });
+    noteDisplayMode({DisplayMode::window,
+                     std::nullopt,
+                     {},
+                     tr("Tesk draws its wallpaper on the Wayland compositor's background "
+                        "layer, under every window.")});
+    return true;
 }
 
 PictureSeams AppShell::pictureSeams() {

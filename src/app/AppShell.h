@@ -8,6 +8,7 @@
 #include "pet/PetWindows.h"
 #include "platform/DesktopPictures.h"
 #include "platform/DisplayModeChoice.h"
+#include "platform/DrawingBackend.h"
 #include "platform/FreedesktopNotifier.h"
 #include "platform/ToolRunner.h"
 #include "platform/X11Desktop.h"
@@ -21,6 +22,7 @@
 #include "settings/UpdateCheck.h"
 #include "wallpaper/DesktopWindows.h"
 #include "wallpaper/DisplayIdentity.h"
+#include "wallpaper/LayerWallpaper.h"
 #include "wallpaper/ScreenChanges.h"
 #include "wallpaper/SpacesManager.h"
 
@@ -42,7 +44,8 @@ class SingleInstance;
 class AppShell : public QObject {
     Q_OBJECT
 public:
-    explicit AppShell(SingleInstance& instance, QObject* parent = nullptr);
+    explicit AppShell(SingleInstance& instance, DrawingBackend backend = DrawingBackend::x11,
+                      QObject* parent = nullptr);
     ~AppShell() override;
 
     void start();
@@ -64,6 +67,7 @@ private:
     void applyLaunchAtLoginDefault();
     void applyDesktopIconsWish();
     void setUpDisplayMode();
+    bool setUpLayerShell();
     DisplayModeChoice chooseMode();
     PictureSeams pictureSeams();
     void noteDisplayMode(const DisplayModeChoice& choice);
@@ -81,6 +85,10 @@ private:
         QStringList names;
     };
 
+    // On a Wayland compositor's layer shell: the connection, which the
+    // sources of the runtime read from, and the wallpaper's surfaces.
+    DrawingBackend backend_;
+    std::unique_ptr<WaylandClient> wayland_;
     FreedesktopNotifier notifier_;
     Runtime runtime_;
     HttpEventClient eventClient_;
@@ -121,6 +129,7 @@ private:
     // before anything it draws from.
     std::unique_ptr<X11DesktopWindowWatch> desktopWatch_;
     std::unique_ptr<PictureMode> picture_;
+    std::unique_ptr<LayerWallpaper> layerWallpaper_;
 };
 
 }  // namespace tesk

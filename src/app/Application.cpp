@@ -12,6 +12,7 @@
 #include "app/Translations.h"
 #include "platform/DisplayCheck.h"
 #include "platform/FreedMemory.h"
+#include "platform/DrawingBackend.h"
 #include "platform/Log.h"
 
 #include <QApplication>
@@ -31,6 +32,16 @@ QStringList argumentList(int argc, char** argv) {
 
 void print(FILE* stream, const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+BackendChoice chooseDrawingBackend(const QString& asked) {
+    BackendFacts facts;
+    facts.waylandSession = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+                           qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+    facts.xdgCurrentDesktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+    facts.asked = asked;
+    facts.layerShell = facts.waylandSession && compositorOffersLayerShell();
+    return chooseBackend(facts);
 }
 
 }  // namespace
@@ -78,22 +89,29 @@ int runApplication(int argc, char** argv) {
     }
 
     noteStartupStep("main");
+    const BackendChoice backend = chooseDrawingBackend(command.platform);
     const DisplayCheck display =
         checkDisplay(qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("WAYLAND_DISPLAY"),
                      qEnvironmentVariable("XDG_SESSION_TYPE"));
-    if (!display.usable) {
+    if (backend.backend == DrawingBackend::layerShell && !display.usable) {
+        // The settings and the tray go through the toolkit's own Wayland
+        // support where it is installed.
+        qputenv("QT_QPA_PLATFORM", "wayland;offscreen");
+    } else if (!display.usable) {
         // No display for a QApplication, but enough of one to hold a translator.
         QCoreApplication app(argc, argv);
         installTranslations();
         print(stderr, display.message() + QLatin1Char('\n'));
         return 1;
     }
-    if (display.wayland) {
-        // Everything Tesk watches and draws is X11; XWayland carries it.
+    logLine(appLog(), QStringLiteral("drawing through %1").arg(backend.reason));
+    if (display.wayland && display.usable) {
+        // What Tesk watches is X11, and so are its settings; XWayland carries them.
         qputenv("QT_QPA_PLATFORM", "xcb");
-        logLine(appLog(),
-                QStringLiteral("Wayland session: running through XWayland. Typing rhythm, the "
-                               "application in front and idle time only see X11 applications."));
+        if (backend.backend == DrawingBackend::x11)
+            logLine(appLog(), QStringLiteral("Wayland session: running through XWayland. Typing "
+                                             "rhythm, the application in front and idle time "
+                                             "only see X11 applications."));
     }
 
     QApplication app(argc, argv);
@@ -112,7 +130,7 @@ int runApplication(int argc, char** argv) {
         return 0;
 
     noteStartupStep("application made");
-    AppShell shell(instance);
+    AppShell shell(instance, backend.backend);
     noteStartupStep("shell made");
     QObject::connect(&terminationSignals, &TerminationSignals::received, &shell, &AppShell::quit);
     shell.start();

@@ -98,7 +98,7 @@ CommandHelp endpointsHelp() {
 CommandHelp teskHelp() {
     return CommandHelp{
         {},
-        QStringLiteral("tesk [--help | --version]"),
+        QStringLiteral("tesk [--platform x11|wayland] [--help | --version]"),
         CommandLineText::tr(
             "Turns the desktop wallpaper into a calm, live mirror of your day.\n"
             "\n"
@@ -112,6 +112,10 @@ CommandHelp teskHelp() {
             "  endpoints      list, add, test or remove your own JSON endpoints\n"
             "\n"
             "Options:\n"
+            "  --platform x11|wayland\n"
+            "                 draw the wallpaper through X11 (XWayland in a Wayland session)\n"
+            "                 or on the Wayland compositor's layer shell, whatever the\n"
+            "                 session offers\n"
             "  -h, --help     show this help and exit\n"
             "  -v, --version  show the version and exit\n"
             "\n"
@@ -119,7 +123,9 @@ CommandHelp teskHelp() {
             "  $XDG_CONFIG_HOME/Vimo/defaults.json    preferences\n"
             "  $XDG_DATA_HOME/Vimo/vimo.sqlite        the history of your days\n"
             "\n"
-            "Tesk needs an X11 desktop session (on Wayland it runs through XWayland).\n"
+            "Tesk needs an X11 desktop session or a Wayland compositor with the layer\n"
+            "shell (sway, Hyprland, river, labwc, Wayfire); elsewhere on Wayland it runs\n"
+            "through XWayland.\n"
             "See tesk(1) for every preference, the environment and the exit codes.\n")};
 }
 
@@ -384,6 +390,21 @@ CommandLine parseEndpoints(const QStringList& options) {
         options);
 }
 
+// `tesk --platform x11|wayland`: the desktop itself, drawn the way asked.
+CommandLine parsePlatform(const QStringList& options) {
+    if (options.isEmpty())
+        return error(teskHelp(), CommandLineText::tr("--platform needs x11 or wayland"));
+    if (options.size() > 1)
+        return error(teskHelp(),
+                     CommandLineText::tr("unexpected argument '%1'").arg(options.at(1)));
+    const QString& platform = options.front();
+    if (platform != QLatin1String("x11") && platform != QLatin1String("wayland"))
+        return error(teskHelp(), CommandLineText::tr("'%1' is not x11 or wayland").arg(platform));
+    CommandLine command;
+    command.platform = platform;
+    return command;
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const QStringList& arguments) {
@@ -399,6 +420,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                      CommandLineText::tr("unexpected argument '%1'").arg(options.front()));
     if (help)
         return answer(CommandLine::Action::help, helpText(teskHelp()));
+    if (first == QLatin1String("--platform"))
+        return parsePlatform(options);
     if (version)
         return answer(CommandLine::Action::version, QStringLiteral("tesk " TESK_VERSION "\n"));
     using Parser = CommandLine (*)(const QStringList&);

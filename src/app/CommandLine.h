@@ -17,6 +17,8 @@ struct CommandLine {
     Action action = Action::run;
     QString output;     // help or version text, or the error
     bool json = false;  // snapshot: JSON instead of the summary
+    // run: "x11" or "wayland" to draw the desktop that way; empty to choose.
+    QString platform;
     // render: the PNG file (absolute), its size in points (empty: the
     // screen's) and its device pixels per point.
     QString renderPath;

@@ -130,6 +130,7 @@ Runtime::Runtime(PlatformSources sources, std::optional<ContextServices::Options
                    monitorsOf(sources_, idle_, context_.get(), integrationFetcher_.get(), appUsage_,
                               input_, activity_)),
       notifier_(notifier) {
+    input_.setNotCounted(sources_.inputNotCounted);
     sources_.frontmost->setActivationCallback([this](const QString& bundleID) {
         appUsage_.noteActivation(bundleID);
         // Queued: the source reports activations from inside its own

@@ -42,6 +42,8 @@ struct PlatformSources {
     std::unique_ptr<DiskUptimeSource> diskUptime;
     std::unique_ptr<DeviceBatterySource> deviceBatteries;
     std::unique_ptr<DesktopSource> desktop;
+    // Where no input tap can exist, why (for the rhythm).
+    QString inputNotCounted;
 
     // The Linux sources; the X11 ones only when `x11` is true. Pointer
     // positions are divided by `pixelRatio` to give logical points.

@@ -131,6 +131,7 @@ InputRhythm SamplingCoordinator::liveRhythm() const {
     InputRhythm rhythm = book_.totals();
     rhythm.keystrokesPerMinute = lastKpm_;
     rhythm.dailyAverageKPM = usualKpm_.value_or(0);
+    rhythm.notCounted = monitors_.input.notCounted();
     return rhythm;
 }
 

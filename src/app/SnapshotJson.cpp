@@ -98,7 +98,9 @@ QJsonValue json(const InputRhythm& r) {
                        {QStringLiteral("totalKeystrokes"), json(r.totalKeystrokes)},
                        {QStringLiteral("mouseClicks"), json(r.mouseClicks)},
                        {QStringLiteral("mouseDistanceMeters"), json(r.mouseDistanceMeters)},
-                       {QStringLiteral("dailyAverageKPM"), json(r.dailyAverageKPM)}};
+                       {QStringLiteral("dailyAverageKPM"), json(r.dailyAverageKPM)},
+                       {QStringLiteral("notCounted"),
+                        r.notCounted.isEmpty() ? QJsonValue() : QJsonValue(r.notCounted)}};
 }
 QJsonValue json(const ActivitySummary& a) {
     return QJsonObject{{QStringLiteral("firstActive"), json(a.firstActive)},

@@ -38,6 +38,8 @@ struct InputRhythm {
     qint64 mouseClicks = 0;
     double mouseDistanceMeters = 0;
     double dailyAverageKPM = 0;
+    // Why keys, clicks and travel cannot be counted here; empty where they are.
+    QString notCounted;
 
     friend bool operator==(const InputRhythm&, const InputRhythm&) = default;
 };

@@ -25,6 +25,10 @@ public:
     // Opens the event source once; safe to call again until it succeeds.
     void start();
     bool hasTap() const { return tapStarted_; }
+    // Where no event source can exist, why, for the rhythm to say instead of
+    // counts that would read as none.
+    void setNotCounted(QString why) { notCounted_ = std::move(why); }
+    const QString& notCounted() const { return notCounted_; }
 
     // Events, delivered by the tap on the main thread.
     void keyPressed() override;
@@ -45,6 +49,7 @@ public:
     void continueDay(const InputRhythm& stored);
 
     qint64 totalKeystrokes = 0;
+    QString notCounted_;
     qint64 mouseClicks = 0;
     double mouseDistanceMeters = 0;
 

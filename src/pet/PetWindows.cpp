@@ -69,7 +69,19 @@ PetWindows::~PetWindows() {
     restack();
 }
 
+void PetWindows::setHeld(bool held) {
+    held_ = held;
+    if (held_)
+        logLine(petLog(), QStringLiteral("the pet is not shown: its windows would lie above "
+                                         "the others on this Wayland compositor"));
+}
+
 void PetWindows::rebuild() {
+    if (held_) {
+        views_.clear();
+        builtScreenIds_.clear();
+        return;
+    }
     const std::vector<QScreen*> chosen = wallpaper_.screens(prefs_.petDisplaySelection());
     QStringList ids;
     for (QScreen* screen : chosen)

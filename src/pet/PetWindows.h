@@ -45,6 +45,9 @@ public:
     ~PetWindows() override;
 
     void rebuild();
+    // Held, the pet has no windows: where the toolkit's windows cannot lie
+    // under the others (the layer shell of a Wayland compositor).
+    void setHeld(bool held);
     // Pins every window to the pet's desktop choice.
     void repin();
 
@@ -72,6 +75,7 @@ private:
     PetViewContext context_;
     std::vector<std::unique_ptr<PetView>> views_;
     QStringList builtScreenIds_;
+    bool held_ = false;
 };
 
 }  // namespace tesk

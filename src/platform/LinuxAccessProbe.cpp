@@ -80,6 +80,12 @@ QDBusConnection LinuxAccessProbe::open(QDBusConnection::BusType type,
 }
 
 AccessAnswer LinuxAccessProbe::rawInput() {
+    if (options_.waylandNative)
+        return {AccessAnswer::Status::absent,
+                LinuxAccessProbeText::tr(
+                    "A Wayland compositor lets no application read the keys and clicks made "
+                    "in other applications, so Tesk cannot count your typing and mouse rhythm "
+                    "here.")};
     const QString why = X11InputTap::whyItCannotStart(options_.display);
     if (!why.isEmpty())
         return {AccessAnswer::Status::absent, why};

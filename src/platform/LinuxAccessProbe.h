@@ -20,6 +20,8 @@ public:
         QString display;
         // Running through XWayland: raw input sees only X11 applications.
         bool wayland = false;
+        // Drawing on a Wayland compositor's own layers, with no X11 input at all.
+        bool waylandNative = false;
         // Bus addresses; empty: the standard system and session buses.
         QString systemBus;
         QString sessionBus;

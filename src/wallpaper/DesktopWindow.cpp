@@ -3,6 +3,7 @@
 #include "platform/NativeX11.h"
 #include "platform/X11Desktop.h"
 #include "platform/X11WindowPixels.h"
+#include "wallpaper/PictureBands.h"
 
 #include <QCoreApplication>
 #include <QPaintEvent>
@@ -18,12 +19,6 @@ namespace {
 constexpr Qt::WindowFlags kDesktopFlags =
     Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint |
     Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput | Qt::NoDropShadowWindowHint;
-
-// Rows of device pixels drawn at a time: the image of one band is all the
-// client holds of a full repaint (0.5 MB at 1920 pixels wide). Under 96 rows
-// Qt's raster engine fills a band on the painting thread alone instead of
-// waking helper threads for every repaint.
-constexpr int kBandRows = 64;
 
 }  // namespace
 
@@ -181,51 +176,14 @@ void DesktopWindow::paintIntoStore(const QRegion& region) {
 
 // A new size starts a new picture, drawn whole before the window shows it.
 void DesktopWindow::paintIntoPicture(QRegion region) {
-    const QSize pixels = nativeGeometry().size();
-    if (pixels.isEmpty())
-        return;
-    if (!storeIsCurrent()) {
-        picture_->begin(pixels.width(), pixels.height());
-        region = bounds();
-    }
-    const QRect all(QPoint(0, 0), pixels);
     const qreal ratio = devicePixelRatio();
-    for (const QRect& rect : region) {
-        const QRect area =
-            QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio)
-                .toAlignedRect() &
-            all;
-        for (int top = area.top() / kBandRows * kBandRows; top <= area.bottom(); top += kBandRows)
-            paintBand(area & QRect(0, top, pixels.width(), kBandRows), top);
-        picture_->show(area.x(), area.y(), area.width(), area.height());
-    }
-    painted_ = true;
-}
-
-// Bands lie on a fixed grid of rows and begin at the window's left edge, so
-// that a pixel is drawn under the same transformation whether the whole
-// window or only a part around it is repainted: gradients, whose steps move
-// with the rounding of the offset, then come out the same to the last bit.
-void DesktopWindow::paintBand(const QRect& pixels, int bandTop) {
-    const qreal ratio = devicePixelRatio();
-    QImage band(pixels.right() + 1, pixels.bottom() + 1 - bandTop,
-                options_.translucent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    band.setDevicePixelRatio(ratio);
-    const QRectF exact(pixels.x() / ratio, pixels.y() / ratio, pixels.width() / ratio,
-                       pixels.height() / ratio);
-    // Every pixel of `pixels` is drawn anew, also where a fractional scale
-    // puts it only partly inside the dirty points.
-    const QRect points = exact.toAlignedRect() & bounds();
-    {
-        QPainter painter(&band);
-        painter.translate(0, -bandTop / ratio);
-        painter.setClipRect(exact);
+    const PictureBands bands{*picture_, size(), nativeGeometry().size(), ratio,
+                             options_.translucent};
+    bands.draw(region, [this, ratio](QPainter& painter, const QRect& points) {
         paintBackdrop(painter, points);
         painter_->paint(painter, points, size(), ratio);
-    }
-    const uchar* first = band.constScanLine(pixels.y() - bandTop) + qsizetype(pixels.x()) * 4;
-    picture_->put(first, int(band.bytesPerLine()), pixels.width(), pixels.height(), pixels.x(),
-                  pixels.y());
+    });
+    painted_ = true;
 }
 
 void DesktopWindow::paintBackdrop(QPainter& painter, const QRect& rect) {

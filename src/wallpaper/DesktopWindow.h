@@ -23,7 +23,7 @@ class X11Desktop;
 // is served from what it drew. On X11 the picture lives on the server as the
 // window's background, drawn in bands of rows, so that no full-screen image
 // stays in the process; elsewhere a backing store keeps it.
-class DesktopWindow : public QWindow {
+class DesktopWindow : public QWindow, public WallpaperCanvas {
     Q_OBJECT
 public:
     struct Options {
@@ -46,8 +46,9 @@ public:
     bool isTranslucent() const { return options_.translucent; }
     WallpaperPainter& painter() const { return *painter_; }
 
+    QSize canvasSize() const override { return size(); }
     // In window coordinates (points). Drawn at the next frame.
-    void markDirty(const QRegion& region);
+    void markDirty(const QRegion& region) override;
     void markAllDirty();
 
     // The desktop picture changed.
@@ -65,7 +66,6 @@ private:
     void paintDirty();
     void paintIntoStore(const QRegion& region);
     void paintIntoPicture(QRegion region);
-    void paintBand(const QRect& pixels, int bandTop);
     bool storeIsCurrent() const;
     void paintBackdrop(QPainter& painter, const QRect& rect);
     const QImage& backdrop();

@@ -3,7 +3,10 @@
 #include "platform/X11Desktop.h"
 
 #include <QScreen>
+#include <QStringList>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace tesk {
 
@@ -85,28 +88,66 @@ std::optional<EdidIdentity> parseEdid(const QByteArray& edid) {
     return identity;
 }
 
-std::map<QString, QString> persistentIds(const std::vector<DisplayOutput>& outputs) {
-    std::map<QString, QString> names;  // connector -> identity name
+namespace {
+
+struct NamedOutput {
+    QString connector;
+    std::optional<QString> identity;
+};
+
+std::map<QString, QString> idsOfNamed(const std::vector<NamedOutput>& outputs) {
     std::map<QString, int> uses;
-    for (const DisplayOutput& output : outputs) {
-        if (const auto identity = parseEdid(output.edid)) {
-            const QString name = identityName(*identity);
-            names[output.connector] = name;
-            ++uses[name];
-        }
-    }
+    for (const NamedOutput& output : outputs)
+        if (output.identity)
+            ++uses[*output.identity];
     std::map<QString, QString> ids;
-    for (const DisplayOutput& output : outputs) {
-        auto named = names.find(output.connector);
-        if (named == names.end()) {
+    for (const NamedOutput& output : outputs) {
+        if (!output.identity) {
             ids[output.connector] = output.connector;
             continue;
         }
-        const QString& name = named->second;
+        const QString& name = *output.identity;
         ids[output.connector] =
             uuidText(uses[name] > 1 ? name + QLatin1Char(':') + output.connector : name);
     }
     return ids;
+}
+
+// "Dell Inc. DELL U2415 7MT0167B2YNL (DP-1)" without the connector; nothing
+// when the compositor knows no more than the connector.
+std::optional<QString> describedIdentity(const WaylandDisplay& display) {
+    QString text = display.description;
+    const QString suffix = QStringLiteral(" (%1)").arg(display.connector);
+    if (text.endsWith(suffix))
+        text.chop(suffix.size());
+    text = text.trimmed();
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const bool unknown = std::all_of(words.begin(), words.end(), [](const QString& word) {
+        return word.compare(QLatin1String("Unknown"), Qt::CaseInsensitive) == 0;
+    });
+    if (unknown || text == display.connector)
+        return std::nullopt;
+    return QStringLiteral("wayland:") + text;
+}
+
+}  // namespace
+
+std::map<QString, QString> persistentIds(const std::vector<DisplayOutput>& outputs) {
+    std::vector<NamedOutput> named;
+    for (const DisplayOutput& output : outputs) {
+        std::optional<QString> identity;
+        if (const auto edid = parseEdid(output.edid))
+            identity = identityName(*edid);
+        named.push_back({output.connector, identity});
+    }
+    return idsOfNamed(named);
+}
+
+std::map<QString, QString> persistentIds(const std::vector<WaylandDisplay>& displays) {
+    std::vector<NamedOutput> named;
+    for (const WaylandDisplay& display : displays)
+        named.push_back({display.connector, describedIdentity(display)});
+    return idsOfNamed(named);
 }
 
 void DisplayIdentities::refresh() {

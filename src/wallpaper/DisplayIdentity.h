@@ -37,6 +37,17 @@ struct DisplayOutput {
 // so that no two displays share an identifier.
 std::map<QString, QString> persistentIds(const std::vector<DisplayOutput>& outputs);
 
+// A display as a Wayland compositor describes it (xdg-output).
+struct WaylandDisplay {
+    QString connector;
+    QString description;
+};
+
+// The same for a Wayland compositor, which tells no EDID: a name-based UUID
+// of the maker, model and serial in its description; the connector where it
+// knows none.
+std::map<QString, QString> persistentIds(const std::vector<WaylandDisplay>& displays);
+
 // The identifiers of the screens Qt reports, read from RandR.
 class DisplayIdentities {
 public:

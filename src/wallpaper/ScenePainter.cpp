@@ -2,19 +2,18 @@
 
 #include "model/AppState.h"
 #include "preferences/PreferencesStore.h"
-#include "wallpaper/DesktopWindow.h"
 
 #include <QTimer>
 
 namespace tesk {
 
-ScenePainter::ScenePainter(DesktopWindow& window, const AppState& state,
+ScenePainter::ScenePainter(WallpaperCanvas& canvas, const AppState& state,
                            const PreferencesStore& prefs, SourcesProvider sources,
                            OutOfSight outOfSight)
-    : window_(window), sources_(std::move(sources)), outOfSight_(std::move(outOfSight)) {
+    : canvas_(canvas), sources_(std::move(sources)), outOfSight_(std::move(outOfSight)) {
     connect(&state, &AppState::changed, this, &ScenePainter::noteField);
     connect(&prefs, &PreferencesStore::changed, this, &ScenePainter::notePreferences);
-    sceneSize_ = window_.size();
+    sceneSize_ = canvas_.canvasSize();
     scene_.update(sources_(), sceneSize_);
 }
 
@@ -45,13 +44,13 @@ void ScenePainter::updateScene() {
     heldBack_ = outOfSight_ && outOfSight_();
     if (heldBack_)
         return;
-    sceneSize_ = window_.size();
+    sceneSize_ = canvas_.canvasSize();
     const QRegion changed =
         scene_.update(sources_(), sceneSize_, everythingChanged_ ? nullptr : &changed_);
     changed_.clear();
     everythingChanged_ = false;
     if (!changed.isEmpty())
-        window_.markDirty(changed);
+        canvas_.markDirty(changed);
 }
 
 void ScenePainter::paint(QPainter& painter, const QRect& dirty, const QSize& size, qreal) {

@@ -19,7 +19,7 @@ public:
     // then gathered and drawn only when it is seen again.
     using OutOfSight = std::function<bool()>;
 
-    ScenePainter(DesktopWindow& window, const AppState& state, const PreferencesStore& prefs,
+    ScenePainter(WallpaperCanvas& canvas, const AppState& state, const PreferencesStore& prefs,
                  SourcesProvider sources, OutOfSight outOfSight = {});
 
     void paint(QPainter& painter, const QRect& dirty, const QSize& size,
@@ -36,7 +36,7 @@ private:
     void noteField(AppState::Field field);
     void notePreferences();
 
-    DesktopWindow& window_;
+    WallpaperCanvas& canvas_;
     SourcesProvider sources_;
     OutOfSight outOfSight_;
     bool heldBack_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <functional>
 #include <memory>
@@ -11,6 +12,17 @@ class QScreen;
 namespace tesk {
 
 class DesktopWindow;
+
+// What a painter draws on: a desktop window of its own or a surface of the
+// compositor's background layer.
+class WallpaperCanvas {
+public:
+    virtual ~WallpaperCanvas() = default;
+    // In points.
+    virtual QSize canvasSize() const = 0;
+    // In points. Drawn at the next frame.
+    virtual void markDirty(const QRegion& region) = 0;
+};
 
 // What a desktop window shows. The window owns its painter and asks it to
 // draw the parts that need drawing; the painter tells the window what
@@ -34,5 +46,7 @@ public:
 // Makes the painter of a new window for a screen; never null.
 using WallpaperPainterFactory =
     std::function<std::unique_ptr<WallpaperPainter>(QScreen& screen, DesktopWindow& window)>;
+// The same for a canvas that is no window of the toolkit's.
+using CanvasPainterFactory = std::function<std::unique_ptr<WallpaperPainter>(WallpaperCanvas&)>;
 
 }  // namespace tesk

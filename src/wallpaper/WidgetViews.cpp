@@ -92,22 +92,27 @@ ViewPtr appRankingWidget(const WidgetContext& c) {
                          std::move(body), c.palette);
 }
 
+// Where typing and the pointer cannot be counted, one line says why in
+// place of counts that would read as none.
 ViewPtr rhythmWidget(const WidgetContext& c) {
     const InputRhythm& rhythm = c.state.rhythm();
     const BlockStyle style = c.style();
-    return sectionWidget(
-        QCoreApplication::translate("WidgetViews", "Your rhythm"),
-        column(
-            viewList(calmLine(framing::typing(rhythm.keystrokesPerMinute, rhythm.dailyAverageKPM),
-                              QStringLiteral("keyboard"), style),
-                     calmLine(framing::switches(c.state.activity().appSwitches),
-                              QStringLiteral("arrow.left.arrow.right"), style),
-                     calmLine(cursorLine(rhythm.mouseDistanceMeters, c.numbers),
-                              QStringLiteral("cursorarrow.motionlines"), style),
-                     calmLine(framing::active(c.state.activity(), c.averageActiveSeconds),
-                              QStringLiteral("clock.arrow.circlepath"), style)),
-            6),
-        c.palette);
+    Views lines;
+    if (rhythm.notCounted.isEmpty())
+        lines.push_back(
+            calmLine(framing::typing(rhythm.keystrokesPerMinute, rhythm.dailyAverageKPM),
+                     QStringLiteral("keyboard"), style));
+    else
+        lines.push_back(calmLine(rhythm.notCounted, QStringLiteral("keyboard"), style));
+    lines.push_back(calmLine(framing::switches(c.state.activity().appSwitches),
+                             QStringLiteral("arrow.left.arrow.right"), style));
+    if (rhythm.notCounted.isEmpty())
+        lines.push_back(calmLine(cursorLine(rhythm.mouseDistanceMeters, c.numbers),
+                                 QStringLiteral("cursorarrow.motionlines"), style));
+    lines.push_back(calmLine(framing::active(c.state.activity(), c.averageActiveSeconds),
+                             QStringLiteral("clock.arrow.circlepath"), style));
+    return sectionWidget(QCoreApplication::translate("WidgetViews", "Your rhythm"),
+                         column(std::move(lines), 6), c.palette);
 }
 
 ViewPtr desktopWidget(const WidgetContext& c) {

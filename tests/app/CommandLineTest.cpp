@@ -40,6 +40,12 @@ TEST(CommandLine, ParsesEveryForm) {
     EXPECT_TRUE(parseCommandLine(
                     {QStringLiteral("tesk"), QStringLiteral("snapshot"), QStringLiteral("--json")})
                     .json);
+    const CommandLine wayland = parseCommandLine(
+        {QStringLiteral("tesk"), QStringLiteral("--platform"), QStringLiteral("wayland")});
+    EXPECT_EQ(wayland.action, Action::run);
+    EXPECT_EQ(wayland.platform, QStringLiteral("wayland"));
+    EXPECT_TRUE(parseCommandLine({QStringLiteral("tesk"), QStringLiteral("--help")})
+                    .output.contains(QStringLiteral("--platform x11|wayland")));
 }
 
 TEST(CommandLine, ParsesTheEndpointsCommands) {
@@ -114,7 +120,12 @@ TEST(CommandLine, EachCommandHasItsHelpAndRefusesStrayArgumentsWithItsUsage) {
         {{"connections", "add", "--help"}, Action::help, "remove ID      disconnect"},
         {{"endpoints", "--help"}, Action::help, "Usage: tesk endpoints [add --name"},
         {{"--help", "render"}, Action::error, "unexpected argument 'render'"},
-        {{"--version", "--json"}, Action::error, "Usage: tesk [--help | --version]\n"},
+        {{"--version", "--json"},
+         Action::error,
+         "Usage: tesk [--platform x11|wayland] [--help | --version]\n"},
+        {{"--platform"}, Action::error, "--platform needs x11 or wayland"},
+        {{"--platform", "mir"}, Action::error, "'mir' is not x11 or wayland"},
+        {{"--platform", "x11", "render"}, Action::error, "unexpected argument 'render'"},
         {{"snap"}, Action::error, "unknown command or option 'snap'"},
         {{"snapshot", "--json", "now"},
          Action::error,

@@ -25,7 +25,7 @@ TEST(SnapshotJson, HoldsEveryFieldOfTheSnapshotUnderItsName) {
 TEST(SnapshotJson, CarriesTheDaysFiguresAndNoInvalidNumbers) {
     AppState state(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
     state.setRankedApps({{QStringLiteral("org.editor"), QStringLiteral("Editor"), 3725, {}}});
-    state.setRhythm(InputRhythm{42, 1234, 321, 12.5, 38});
+    state.setRhythm(InputRhythm{42, 1234, 321, 12.5, 38, {}});
     state.setLoad(SystemLoad{std::numeric_limits<double>::quiet_NaN(), 5, 10, 0.5});
     const QJsonObject json = snapshotToJson(state);
     EXPECT_EQ(json[QStringLiteral("rhythm")][QStringLiteral("totalKeystrokes")].toInteger(), 1234);

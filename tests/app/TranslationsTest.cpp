@@ -68,7 +68,8 @@ TEST(Translations, TheUsersLanguageIsLoadedFromTheFirstFolderThatHasIt) {
         ASSERT_TRUE(german.loaded());
         help = parseCommandLine({QStringLiteral("tesk"), QStringLiteral("--help")}).output;
     }
-    EXPECT_TRUE(help.startsWith(QStringLiteral("Aufruf: tesk [--help | --version]\n")))
+    EXPECT_TRUE(help.startsWith(
+        QStringLiteral("Aufruf: tesk [--platform x11|wayland] [--help | --version]\n")))
         << help.toStdString();
     EXPECT_TRUE(help.contains(QStringLiteral("Commands (tesk COMMAND --help tells more)")))
         << "a text without a translation stays as it is";

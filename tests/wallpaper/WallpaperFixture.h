@@ -181,7 +181,7 @@ struct WallpaperFixture {
                              {"org.mail", "Mail", 300, std::nullopt},
                              {"org.music", "Music", 120, std::nullopt}});
         state.setCurrentAppName(QStringLiteral("Code Editor"));
-        state.setRhythm({46, 12000, 800, 312.5, 40});
+        state.setRhythm({46, 12000, 800, 312.5, 40, {}});
         ActivitySummary activity;
         activity.activeSeconds = 5 * 3600 + 300;
         activity.machineOnSeconds = 6 * 3600;

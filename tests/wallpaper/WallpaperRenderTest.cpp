@@ -7,6 +7,7 @@
 #include "wallpaper/TextView.h"
 #include "wallpaper/WallpaperFonts.h"
 #include "wallpaper/WallpaperRenderer.h"
+#include "wallpaper/WidgetViews.h"
 
 #include <gtest/gtest.h>
 
@@ -324,7 +325,7 @@ const BadInput badInputs[] = {
      }},
     {"broken numbers",
      [](WallpaperFixture& f) {
-         f.state.setRhythm({inf, -5, -1, nan, nan});
+         f.state.setRhythm({inf, -5, -1, nan, nan, {}});
          ActivitySummary activity;
          activity.activeSeconds = nan;
          activity.machineOnSeconds = -inf;
@@ -675,6 +676,31 @@ TEST(WallpaperRender, SavesTheFormatTheExtensionNamesOrSaysWhyNot) {
         EXPECT_EQ(reader.format(), c.format);
         EXPECT_EQ(reader.read().size(), QSize(40, 30));
     }
+}
+
+// Where typing cannot be counted, the rhythm says why instead of counts that
+// would read as none.
+TEST(WallpaperRender, TheRhythmSaysWhyWhereTypingIsNotCounted) {
+    WallpaperFixture f;
+    const Palette palette = Palette::resolve(f.prefs, f.state);
+    IconLibrary icons;
+    const WidgetContext context{f.state, f.prefs,   palette, icons, framing::numberStyle(f.prefs),
+                                0,       f.describe};
+    const auto draws = [&](const QString& text) {
+        const ViewPtr view = localWidget(WidgetKind::rhythm, context);
+        const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        return view && view->contentKey().bytes().contains(utf16);
+    };
+    f.state.setRhythm(InputRhythm{});
+    ASSERT_TRUE(draws(QStringLiteral("Hands resting")));
+    ASSERT_TRUE(draws(QStringLiteral("Cursor barely moved")));
+
+    InputRhythm rhythm;
+    rhythm.notCounted = QStringLiteral("Typing and clicks are not counted on Wayland");
+    f.state.setRhythm(rhythm);
+    EXPECT_TRUE(draws(rhythm.notCounted));
+    EXPECT_FALSE(draws(QStringLiteral("Hands resting")));
+    EXPECT_FALSE(draws(QStringLiteral("Cursor barely moved")));
 }
 
 }  // namespace
