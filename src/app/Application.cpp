@@ -11,8 +11,8 @@
 #include "app/TerminationSignals.h"
 #include "app/Translations.h"
 #include "platform/DisplayCheck.h"
-#include "platform/FreedMemory.h"
 #include "platform/DrawingBackend.h"
+#include "platform/FreedMemory.h"
 #include "platform/Log.h"
 
 #include <QApplication>

@@ -143,7 +143,7 @@ std::map<QString, QString> persistentIds(const std::vector<DisplayOutput>& outpu
     return idsOfNamed(named);
 }
 
-std::map<QString, QString> persistentIds(const std::vector<WaylandDisplay>& displays) {
+std::map<QString, QString> persistentWaylandIds(const std::vector<WaylandDisplay>& displays) {
     std::vector<NamedOutput> named;
     for (const WaylandDisplay& display : displays)
         named.push_back({display.connector, describedIdentity(display)});

@@ -46,7 +46,7 @@ struct WaylandDisplay {
 // The same for a Wayland compositor, which tells no EDID: a name-based UUID
 // of the maker, model and serial in its description; the connector where it
 // knows none.
-std::map<QString, QString> persistentIds(const std::vector<WaylandDisplay>& displays);
+std::map<QString, QString> persistentWaylandIds(const std::vector<WaylandDisplay>& displays);
 
 // The identifiers of the screens Qt reports, read from RandR.
 class DisplayIdentities {

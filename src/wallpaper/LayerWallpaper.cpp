@@ -61,7 +61,7 @@ std::vector<WaylandDisplay> displaysOf(const std::vector<const WaylandOutput*>& 
 
 QString persistentIdOf(const WaylandOutput& output,
                        const std::vector<const WaylandOutput*>& outputs) {
-    const auto ids = persistentIds(displaysOf(outputs));
+    const auto ids = persistentWaylandIds(displaysOf(outputs));
     const auto found = ids.find(output.name);
     return found == ids.end() ? output.name : found->second;
 }
@@ -70,7 +70,7 @@ std::vector<const WaylandOutput*> chosenOutputs(const std::vector<const WaylandO
                                                 const DisplaySelection& selection) {
     if (selection.isAll() || outputs.empty())
         return outputs;
-    const auto ids = persistentIds(displaysOf(outputs));
+    const auto ids = persistentWaylandIds(displaysOf(outputs));
     for (const WaylandOutput* output : outputs) {
         const auto found = ids.find(output->name);
         if (found != ids.end() && found->second == *selection.screenId)
