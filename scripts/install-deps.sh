@@ -23,8 +23,9 @@ checks=(
     libcpp-httplib-dev python3-dbusmock libglib2.0-bin gnome-keyring libsecret-tools
     xfconf libxfconf-0-3 dconf-gsettings-backend xfdesktop4 pcmanfm caja
     xvfb xauth openbox xdotool trayer picom x11-utils x11-apps x11-xserver-utils dbus dbus-x11 sqlite3
-    # the fuzz harnesses (scripts/fuzz.sh): clang with libFuzzer and the sanitizers
-    clang libclang-rt-14-dev
+    # the fuzz harnesses and the sanitizer builds (scripts/fuzz.sh, test-sanitized.sh,
+    # tsan.sh): clang with libFuzzer and the sanitizers, llvm-symbolizer for their reports
+    clang libclang-rt-14-dev llvm
     # the package and what is installed
     dpkg-dev fakeroot file desktop-file-utils appstream lintian groff-base man-db librsvg2-bin
 )
