@@ -205,7 +205,7 @@ TEST_F(LemonSqueezyServiceTest, AFailureKeepsWhatWasReadBeforeIt) {
     // The counts are read, a page of subscriptions is a web page.
     serveSubscriptions();
     server.on("/v1/subscriptions",
-              [this](const httplib::Request& request, httplib::Response& response) {
+              [](const httplib::Request& request, httplib::Response& response) {
                   if (request.get_param_value("page[size]") == "1") {
                       response.set_content(R"({"meta":{"page":{"total":5}}})", "application/json");
                       return;
