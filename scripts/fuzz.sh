@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses of tests/fuzz into build-fuzz/ (clang,
 # AddressSanitizer and UndefinedBehaviorSanitizer on every library) and runs
-# each for SECONDS (default 60), one after the other on one core, starting
-# from its seeds in tests/fuzz/corpus/<harness>/ and what earlier runs kept in
+# each for SECONDS (default 60) on one core, TESK_FUZZ_PARALLEL of them side
+# by side (default: one a core), starting from its seeds in
+# tests/fuzz/corpus/<harness>/ and what earlier runs kept in
 # build-fuzz/corpus/<harness>/. Afterwards every input of the corpus is run
 # once more alone and those slower than 100 ms are listed.
 #   scripts/fuzz.sh [SECONDS] [HARNESS...]
@@ -32,19 +33,19 @@ round_seconds=${TESK_FUZZ_ROUND_SECONDS:-30}
 # reach the memory limit over millions of runs; a smaller quarantine and
 # pages handed back leave the limit to the harnesses' own use.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=32:allocator_release_to_os_interval_ms=500}
-failed=()
-summary=()
-for name in "$@"; do
-    program=build-fuzz/tests/fuzz/fuzz_$name
-    [ -x "$program" ] || { echo "no harness $name" >&2; exit 2; }
-    work=build-fuzz/corpus/$name
-    artifacts=build-fuzz/artifacts/$name/
-    log=build-fuzz/fuzz-$name.log
+parallel=${TESK_FUZZ_PARALLEL:-$(nproc)}
+
+# Fuzzes one harness; its report goes to build-fuzz/fuzz-<harness>.out and its
+# summary line to .summary, so that harnesses running side by side print whole.
+fuzz_one() {
+    local name=$1
+    local program=build-fuzz/tests/fuzz/fuzz_$name
+    local work=build-fuzz/corpus/$name
+    local artifacts=build-fuzz/artifacts/$name/
+    local log=build-fuzz/fuzz-$name.log
     mkdir -p "$work" "$artifacts"
     echo "== $name: ${seconds} s"
-    status=0
-    runs=0
-    rss=0
+    local status=0 runs=0 rss=0 left round round_runs round_rss
     : >"$log"
     # In rounds of at most round_seconds, each a fresh process on the corpus
     # the earlier ones grew: libFuzzer's and the sanitizers' own tables grow
@@ -63,12 +64,13 @@ for name in "$@"; do
     done
     rm -f "$log.round"
     # Each input alone: libFuzzer prints "Executed <file> in <n> ms".
+    local slowest top ms file found
     slowest=$(find "$work" "tests/fuzz/corpus/$name" -type f -print0 |
         xargs -0 -r -n 500 "$program" -rss_limit_mb=256 -timeout=1 -close_fd_mask=3 2>&1 |
         sed -n 's/^Executed \(.*\) in \([0-9]*\) ms$/\2 \1/p' | sort -rn | head -5 || true)
     top=${slowest%%$'\n'*}
-    summary+=("$(printf '%-18s %12s runs %6s MB peak  slowest %s ms' "$name" "${runs:-?}" \
-        "${rss:-?}" "${top%% *}")")
+    printf '%-18s %12s runs %6s MB peak  slowest %s ms\n' "$name" "${runs:-?}" "${rss:-?}" \
+        "${top%% *}" >"build-fuzz/fuzz-$name.summary"
     while read -r ms file; do
         [ -n "$ms" ] && [ "$ms" -ge "$slow_ms" ] && echo "slow input ($ms ms): $file"
     done <<<"$slowest"
@@ -76,8 +78,32 @@ for name in "$@"; do
         grep -E "^(==[0-9]+==ERROR|SUMMARY|.*runtime error)" "$log" | head -5 || true
         found=$(ls "$artifacts" 2>/dev/null | sed "s|^|$artifacts|" | tr '\n' ' ')
         echo "$name failed (exit $status): ${found:-see $log}"
-        failed+=("$name")
+        return 1
     fi
+}
+
+for name in "$@"; do
+    [ -x "build-fuzz/tests/fuzz/fuzz_$name" ] || { echo "no harness $name" >&2; exit 2; }
+    rm -f "build-fuzz/fuzz-$name.summary" "build-fuzz/fuzz-$name.failed"
+done
+# TESK_FUZZ_PARALLEL harnesses at a time (default: one a core), each on one.
+running=0
+for name in "$@"; do
+    if [ "$running" -ge "$parallel" ]; then
+        wait -n || true
+        running=$((running - 1))
+    fi
+    { fuzz_one "$name" >"build-fuzz/fuzz-$name.out" 2>&1 || touch "build-fuzz/fuzz-$name.failed"
+        cat "build-fuzz/fuzz-$name.out"; } &
+    running=$((running + 1))
+done
+wait
+
+failed=()
+summary=()
+for name in "$@"; do
+    summary+=("$(cat "build-fuzz/fuzz-$name.summary" 2>/dev/null || echo "$name: no summary")")
+    [ -e "build-fuzz/fuzz-$name.failed" ] && failed+=("$name")
 done
 
 echo "== fuzzing, ${seconds} s each"

@@ -28,8 +28,9 @@ checks=(
     xvfb xauth openbox xdotool trayer picom x11-utils x11-apps x11-xserver-utils dbus dbus-x11 sqlite3
     # a headless Wayland compositor, its screenshots and a client to stack over the wallpaper
     sway grim foot
-    # the fuzz harnesses (scripts/fuzz.sh): clang with libFuzzer and the sanitizers
-    clang libclang-rt-14-dev
+    # the fuzz harnesses and the sanitizer builds (scripts/fuzz.sh, test-sanitized.sh,
+    # tsan.sh): clang with libFuzzer and the sanitizers, llvm-symbolizer for their reports
+    clang libclang-rt-14-dev llvm
     # the package and what is installed
     dpkg-dev fakeroot file desktop-file-utils appstream lintian groff-base man-db librsvg2-bin
 )

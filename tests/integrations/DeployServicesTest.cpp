@@ -104,7 +104,7 @@ TEST_F(DeployServicesTest, VercelShowsTheLatestDeploymentOfAnyAnswer) {
             {"a state of the wrong type",
              deployments({{{"name", "docs"}, {"state", 3}, {"readyState", "BUILDING"}}}),
              shown("docs", {chip("clock", "Building\u2026")})},
-            {"no name nor state", deployments({json::object()}),
+            {"no name nor state", deployments(json::array({json::object()})),
              shown("Vercel", {chip("circle", "Unknown")})},
             {"a name of the wrong type", deployments({{{"name", 42}, {"state", "READY"}}}),
              shown("Vercel", {chip("checkmark.circle", "Deployed")})},

@@ -144,7 +144,7 @@ TEST_F(LemonSqueezyServiceTest, PricesAreReadTheWayTheServiceWritesThem) {
         {"a number beyond 64 bits", price(1e30), std::nullopt},
         {"no attributes", {{"data", {{"type", "prices"}}}}, 0},
     };
-    pages = {{subscription(42)}};
+    pages = {json::array({subscription(42)})};
     for (const auto& c : cases) {
         LemonSqueezyService fresh;
         serve("/v1/prices/42", c.price);
@@ -205,7 +205,7 @@ TEST_F(LemonSqueezyServiceTest, AFailureKeepsWhatWasReadBeforeIt) {
     // The counts are read, a page of subscriptions is a web page.
     serveSubscriptions();
     server.on("/v1/subscriptions",
-              [this](const httplib::Request& request, httplib::Response& response) {
+              [](const httplib::Request& request, httplib::Response& response) {
                   if (request.get_param_value("page[size]") == "1") {
                       response.set_content(R"({"meta":{"page":{"total":5}}})", "application/json");
                       return;
@@ -245,7 +245,7 @@ TEST_F(LemonSqueezyServiceTest, AnswersOfAnotherShapeReadAsNothing) {
 // Two accounts fetched at once through one service: both ask for the price
 // they do not know yet, neither waits on the other, and afterwards it is known.
 TEST_F(LemonSqueezyServiceTest, OverlappingFetchesShareThePricesTheyLearn) {
-    pages = {{subscription(7, 3)}};
+    pages = {json::array({subscription(7, 3)})};
     std::atomic<int> asked{0};
     server.on("/v1/prices/7", [&](const httplib::Request&, httplib::Response& response) {
         ++asked;

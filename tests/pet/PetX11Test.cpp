@@ -216,7 +216,8 @@ TEST(PetOnX11, StaysOnTheChosenDisplayAndDesktops) {
     for (const auto& [index, shown] :
          std::vector<std::pair<int, bool>>{{0, false}, {1, true}, {2, false}}) {
         ASSERT_TRUE(switchTo(index));
-        EXPECT_TRUE(eventually([&] { return petsShown().size() == (shown ? 1u : 0u); }))
+        const std::size_t expected = shown ? 1u : 0u;
+        EXPECT_TRUE(eventually([&] { return petsShown().size() == expected; }))
             << "desktop " << index + 1;
         // Away from its desktops the pet's clock stands still.
         const QJsonObject pet = probe.state()[QLatin1String("pets")][0].toObject();

@@ -41,7 +41,9 @@ struct ManagerFixture {
 
 bool refreshed(PermissionsManager& manager) {
     bool done = false;
-    QObject::connect(&manager, &PermissionsManager::refreshed, [&] { done = true; });
+    // Later refreshes must not reach `done` once this function returned.
+    const QObject listening;
+    QObject::connect(&manager, &PermissionsManager::refreshed, &listening, [&] { done = true; });
     manager.refresh();
     return eventually([&] { return done; });
 }

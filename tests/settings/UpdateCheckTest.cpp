@@ -37,7 +37,9 @@ TEST(UpdateCheck, ReadsTheFeedsVersion) {
 
 QString checked(UpdateCheck& check) {
     QString message;
-    QObject::connect(&check, &UpdateCheck::finished, [&](const QString& text) {
+    // A later check must not reach `message` once this function returned.
+    const QObject listening;
+    QObject::connect(&check, &UpdateCheck::finished, &listening, [&](const QString& text) {
         EXPECT_EQ(QThread::currentThread(), qApp->thread());
         message = text;
     });
