@@ -7,6 +7,7 @@
 #include "support/Eventually.h"
 #include "support/Files.h"
 #include "support/LogCapture.h"
+#include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 
 #include "PermissionsTestSupport.h"
@@ -204,7 +205,13 @@ TEST(PermissionsManager, CalendarsNeedASourceAndSayWhichCannotBeRead) {
     const QString missing = f.dir.file(QStringLiteral("gone.ics"));
     const QString broken = f.dir.file(QStringLiteral("notes.ics"));
     ASSERT_TRUE(writeFile(broken, "these are my notes\n"));
-    f.setSources({good, missing, broken, QStringLiteral("webcal://cal.example.org/secret/path.ics"),
+    // A subscribed calendar whose server has not answered yet.
+    LoopbackServer server;
+    server.on("/secret/path.ics", [&](const httplib::Request&, httplib::Response& response) {
+        server.waitForRelease(std::chrono::seconds(60));
+        response.status = 404;
+    });
+    f.setSources({good, missing, broken, server.base() + QStringLiteral("/secret/path.ics"),
                   QStringLiteral("not a source")});
     LogCapture log;  // the calendar's own log lines
     // As the calendar monitor reads them; the file is parsed on a worker.
@@ -222,7 +229,7 @@ TEST(PermissionsManager, CalendarsNeedASourceAndSayWhichCannotBeRead) {
               missing + QStringLiteral(": cannot be read: the file does not exist"));
     EXPECT_TRUE(some.details[2].startsWith(broken + QStringLiteral(": cannot be read: ")));
     // An address shows its server only: its path may be a private link.
-    EXPECT_EQ(some.details[3], QStringLiteral("https://cal.example.org/\u2026: not fetched yet"));
+    EXPECT_EQ(some.details[3], server.base() + QStringLiteral("/\u2026: not fetched yet"));
     EXPECT_EQ(some.actions,
               std::vector<PermissionAction>{generalPane(QStringLiteral("Check the Calendars"))});
 
