@@ -1,5 +1,7 @@
 #include "support/HeadlessSway.h"
 
+#include "support/KeptProcess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -182,12 +184,7 @@ QImage HeadlessSway::shot(const QString& output) {
 }
 
 QProcess* HeadlessSway::start(const QString& program, const QStringList& arguments) {
-    auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(environment());
-    process->start(program, arguments);
-    process->waitForStarted(5000);
-    processes_.push_back(std::move(process));
-    return processes_.back().get();
+    return startKept(processes_, environment(), program, arguments);
 }
 
 }  // namespace tesk::test

@@ -1,4 +1,6 @@
 #include "support/TestDisplay.h"
+
+#include "support/KeptProcess.h"
 #include "support/ProbeProcess.h"
 
 #include <QCoreApplication>
@@ -146,12 +148,7 @@ unsigned long TestDisplay::root() const {
 }
 
 QProcess* TestDisplay::spawn(const QString& program, const QStringList& arguments) {
-    auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(environment());
-    process->start(program, arguments);
-    process->waitForStarted(5000);
-    processes_.push_back(std::move(process));
-    return processes_.back().get();
+    return startKept(processes_, environment(), program, arguments);
 }
 
 QProcessEnvironment TestDisplay::environment(const std::map<QString, QString>& extra) const {
