@@ -22,7 +22,7 @@ if [ $# -eq 0 ]; then
 fi
 # TESK_FUZZ_BUILD=0 runs the harnesses as they are built.
 if [ "${TESK_FUZZ_BUILD:-1}" != 0 ]; then
-    cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTESK_FUZZ=ON \
+    cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTESK_FUZZ=ON \
         -DTESK_BUILD_TESTS=OFF -DTESK_BUILD_BENCH=OFF -DTESK_WERROR=ON >/dev/null
     cmake --build build-fuzz -j"${TESK_FUZZ_JOBS:-$(nproc)}" --target "${@/#/fuzz_}"
 fi

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 jobs=${TESK_SANITIZE_JOBS:-$(nproc)}
 # TESK_SANITIZE_BUILD=0 runs the tests as they are built.
 if [ "${TESK_SANITIZE_BUILD:-1}" != 0 ]; then
-    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_COMPILER=clang++ \
+    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DTESK_SANITIZE=address,undefined -DTESK_WERROR=ON -DTESK_BUILD_TESTS=ON \
         -DTESK_BUILD_BENCH=OFF >/dev/null
     cmake --build build-asan -j"$jobs"

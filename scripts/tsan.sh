@@ -17,7 +17,7 @@ if [ $# -eq 0 ]; then
         app_tests app_context_tests pet_tests settings_access_tests settings_integrations_tests \
         settings_endpoint_tests
 fi
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_COMPILER=clang++ \
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DTESK_SANITIZE=thread -DTESK_WERROR=ON -DTESK_BUILD_TESTS=ON -DTESK_BUILD_BENCH=OFF >/dev/null
 cmake --build build-tsan -j"$jobs" --target "$@"
 

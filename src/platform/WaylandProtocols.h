@@ -2,9 +2,16 @@
 
 // The generated client side of every protocol the backend speaks. The layer
 // shell names an argument `namespace`, a keyword of C++.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
 #define namespace layer_namespace
 #include <wlr-layer-shell-unstable-v1-client.h>
 #undef namespace
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 #include <ext-idle-notify-v1-client.h>
 #include <fractional-scale-v1-client.h>
