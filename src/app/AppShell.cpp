@@ -11,6 +11,7 @@
 #include "integrations/CustomAPIService.h"
 #include "platform/DesktopIconsManager.h"
 #include "platform/DesktopPictures.h"
+#include "platform/DisplayModeChoice.h"
 #include "platform/LinuxAccessProbe.h"
 #include "platform/Log.h"
 #include "platform/WakeWatcher.h"
@@ -133,8 +134,7 @@ AppShell::AppShell(SingleInstance& instance, DrawingBackend backend, QObject* pa
             &SamplingCoordinator::persist);
 
     LinuxAccessProbe::Options probe;
-    probe.wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-                    qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+    probe.wayland = onWayland(sessionFacts(QProcessEnvironment::systemEnvironment()));
     probe.waylandNative = backend_ == DrawingBackend::layerShell;
     permissions_ = std::make_unique<PermissionsManager>(
         std::make_shared<LinuxAccessProbe>(probe), runtime_.defaults(),

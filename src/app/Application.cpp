@@ -11,6 +11,7 @@
 #include "app/TerminationSignals.h"
 #include "app/Translations.h"
 #include "platform/DisplayCheck.h"
+#include "platform/DisplayModeChoice.h"
 #include "platform/DrawingBackend.h"
 #include "platform/FreedMemory.h"
 #include "platform/Log.h"
@@ -35,10 +36,10 @@ void print(FILE* stream, const QString& text) {
 }
 
 BackendChoice chooseDrawingBackend(const QString& asked) {
+    const DesktopFacts session = sessionFacts(QProcessEnvironment::systemEnvironment());
     BackendFacts facts;
-    facts.waylandSession = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-                           qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
-    facts.xdgCurrentDesktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+    facts.waylandSession = onWayland(session);
+    facts.xdgCurrentDesktop = session.xdgCurrentDesktop;
     facts.asked = asked;
     facts.layerShell = facts.waylandSession && compositorOffersLayerShell();
     return chooseBackend(facts);

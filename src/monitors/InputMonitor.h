@@ -49,7 +49,6 @@ public:
     void continueDay(const InputRhythm& stored);
 
     qint64 totalKeystrokes = 0;
-    QString notCounted_;
     qint64 mouseClicks = 0;
     double mouseDistanceMeters = 0;
 
@@ -65,6 +64,7 @@ private:
     std::deque<qint64> recentKeyMs_;
     std::optional<std::pair<double, double>> lastPoint_;
     QDate day_;
+    QString notCounted_;
 };
 
 // The idle time from the input monitor's own events once its tap listens,

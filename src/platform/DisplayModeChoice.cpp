@@ -65,11 +65,6 @@ QString desktopName(PictureDesktop desktop) {
     return {};
 }
 
-bool onWayland(const DesktopFacts& facts) {
-    return facts.waylandDisplay ||
-           facts.sessionType.compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0;
-}
-
 DisplayModeChoice windowMode(const QString& reason) {
     return {DisplayMode::window, std::nullopt, {}, reason};
 }
@@ -86,6 +81,11 @@ QString chosenPicture(PictureDesktop desktop) {
 }
 
 }  // namespace
+
+bool onWayland(const DesktopFacts& facts) {
+    return facts.waylandDisplay ||
+           facts.sessionType.compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0;
+}
 
 DesktopFacts sessionFacts(const QProcessEnvironment& environment) {
     DesktopFacts facts;

@@ -20,6 +20,8 @@ struct DesktopFacts {
 // The session's part of the facts, from its environment; the window classes
 // are left to the caller.
 DesktopFacts sessionFacts(const QProcessEnvironment& environment);
+// A Wayland session: $WAYLAND_DISPLAY set or $XDG_SESSION_TYPE "wayland".
+bool onWayland(const DesktopFacts& facts);
 
 // Tesk draws its wallpaper as a window of its own under the others, or as
 // the picture the desktop draws under its icons.

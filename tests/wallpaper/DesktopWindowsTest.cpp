@@ -93,6 +93,25 @@ TEST(DisplayIdentity, IdenticalMonitorsGetDistinctIds) {
               persistentIds({{QStringLiteral("HDMI-1"), single}}).at(QStringLiteral("HDMI-1")));
 }
 
+TEST(DisplayIdentity, WaylandIdsComeFromTheDescriptionAndFallBackToTheConnector) {
+    const auto ids = persistentWaylandIds({
+        {QStringLiteral("DP-1"), QStringLiteral("Dell Inc. DELL U2415 7MT0167B2YNL (DP-1)")},
+        {QStringLiteral("DP-2"), QStringLiteral("Unknown Unknown Unknown (DP-2)")},
+        {QStringLiteral("HEADLESS-1"), QStringLiteral("HEADLESS-1")},
+        {QStringLiteral("DP-3"), QStringLiteral("Acme Screen 1 (DP-3)")},
+        {QStringLiteral("DP-4"), QStringLiteral("Acme Screen 1 (DP-4)")},
+    });
+    // The same monitor on another connector keeps its id.
+    const auto moved = persistentWaylandIds(
+        {{QStringLiteral("HDMI-1"), QStringLiteral("Dell Inc. DELL U2415 7MT0167B2YNL (HDMI-1)")}});
+    EXPECT_EQ(ids.at(QStringLiteral("DP-1")), moved.at(QStringLiteral("HDMI-1")));
+    EXPECT_NE(ids.at(QStringLiteral("DP-1")), QStringLiteral("DP-1"));
+    EXPECT_EQ(ids.at(QStringLiteral("DP-2")), QStringLiteral("DP-2"));
+    EXPECT_EQ(ids.at(QStringLiteral("HEADLESS-1")), QStringLiteral("HEADLESS-1"));
+    // Twins are told apart by their connector.
+    EXPECT_NE(ids.at(QStringLiteral("DP-3")), ids.at(QStringLiteral("DP-4")));
+}
+
 // ---- Insets ----
 
 TEST(Insets, PanelsOnEachEdgeAreMeasuredAgainstTheFrame) {
